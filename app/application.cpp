@@ -1,0 +1,195 @@
+#include "application.h"
+
+#include "links/update_reminder.h"
+
+#include <QCloseEvent>
+
+namespace kojiban {
+
+Application::Application(Services &services)
+    : services_(services)
+    , help_(services.urls)
+    , kanji_(services.random)
+    , referral_(services.messages, help_)
+    , flow_(*this, kanji_, services.clock)
+    , main_([this] { return loadMain(); })
+    , display_([this] { return loadDisplay(); })
+    , nag_([this] { return loadNagScreen(nagLoadShows_); })
+    , about_([this] { return new frmAbout(help_); })
+{
+}
+
+Application::~Application() = default;
+
+void Application::StartApplication()
+{
+    if (!services_.instanceLock.tryAcquire()) {
+        services_.messages.inform(QStringLiteral("Application is already running"));
+        QuitApplication();
+        return;
+    }
+    services_.random.seedFromTimeOfDay();
+    UpdateReminder(services_.settings, services_.clock, services_.messages, help_);
+    main().show();
+    CoBrand_Randomize();
+}
+
+void Application::CoBrand_Randomize()
+{
+    intCoBrandRandomNumber = coBrandNumberFor(services_.random.next());
+    main().banners.apply(bannerActionFor(intCoBrandRandomNumber));
+}
+
+void Application::QuitApplication()
+{
+    // Re-entered from the closing screen's unload step; the inner call ends the process and the
+    // outer pass must not go on.
+    quitting_ = true;
+    about_.release();
+    unloadDisplay();
+    if (ended_)
+        return;
+    unloadMain();
+    if (ended_)
+        return;
+    unloadNagScreen();
+    if (ended_)
+        return;
+    ended_ = true;
+    services_.processExit.end(0);
+}
+
+frmNagScreen2 &Application::nagScreen()
+{
+    return nag_.get();
+}
+
+void Application::unloadMain()
+{
+    flow_.abandon();
+    if (main_.release())
+        leavingStep();
+}
+
+void Application::unloadDisplay()
+{
+    if (display_.release())
+        leavingStep();
+}
+
+void Application::unloadNagScreen()
+{
+    if (nag_.release())
+        QuitApplication();
+}
+
+void Application::leavingStep()
+{
+    // While quitting, nothing may reach the screen any more.
+    if (!quitting_)
+        showNagScreen();
+}
+
+void Application::showNagScreen()
+{
+    if (frmNagScreen2 *loaded = nag_.loaded())
+        loaded->showTopmost();
+    else
+        nag_.get(); // loading shows it
+}
+
+void Application::hideNagScreen()
+{
+    if (frmNagScreen2 *loaded = nag_.loaded()) {
+        loaded->hide();
+        return;
+    }
+    // First use: load it without letting it reach the screen.
+    nagLoadShows_ = false;
+    nag_.get();
+    nagLoadShows_ = true;
+}
+
+void Application::showAbout()
+{
+    frmAbout &about = about_.get();
+    centreOnScreen(&about);
+    about.exec();
+    about_.release();
+}
+
+void Application::goBack()
+{
+    frmMain &mainWindow = main();
+    mainWindow.showIdle();
+    unloadDisplay();
+    mainWindow.show();
+    hideNagScreen();
+}
+
+void Application::showPleaseWait()
+{
+    main().showWaiting();
+}
+
+void Application::showReading(const modKanji &reading)
+{
+    frmDisplay &result = display();
+    result.showReading(main().IMGKanji.ListImages(reading.intKanjiNumber), reading.strKanjiEnglishName,
+                       reading.strKanjiJapaneseName, reading.strKanjiDescription);
+    main().hide();
+    hideNagScreen();
+    result.show();
+}
+
+frmMain *Application::loadMain()
+{
+    auto *form = new frmMain(help_);
+    centreOnScreen(form);
+    form->installEventFilter(this);
+    // Queued: the reading waits in an event loop of its own, which must not run inside the
+    // picture's mouse handler.
+    connect(form, &frmMain::PicKanji_Click, this, [this] { flow_.PicKanji_Click(); },
+            Qt::QueuedConnection);
+    connect(form, &frmMain::mnuExit_Click, this, &Application::unloadMain);
+    connect(form, &frmMain::mnuAbout_Click, this, &Application::showAbout);
+    return form;
+}
+
+frmDisplay *Application::loadDisplay()
+{
+    auto *form = new frmDisplay(help_);
+    centreOnScreen(form);
+    form->installEventFilter(this);
+    connect(form, &frmDisplay::cmdOK_Click, this, &Application::goBack);
+    connect(form, &frmDisplay::cmdExit_Click, this, &Application::unloadDisplay);
+    connect(form, &frmDisplay::mnuAbout_Click, this, &Application::showAbout);
+    return form;
+}
+
+frmNagScreen2 *Application::loadNagScreen(bool show)
+{
+    auto *form = new frmNagScreen2(help_, referral_, services_.messages, services_.random);
+    form->installEventFilter(this);
+    connect(form, &frmNagScreen2::cmdClose_Click, this, &Application::QuitApplication);
+    form->Form_Load(show);
+    return form;
+}
+
+bool Application::eventFilter(QObject *watched, QEvent *event)
+{
+    // The close box unloads the window, whatever kind it is.
+    if (event->type() == QEvent::Close) {
+        event->ignore();
+        if (watched == main_.loaded())
+            unloadMain();
+        else if (watched == display_.loaded())
+            unloadDisplay();
+        else if (watched == nag_.loaded())
+            unloadNagScreen();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace kojiban

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "closing/frm_nag_screen2.h"
+#include "closing/referral.h"
+#include "form_slot.h"
+#include "frm_about.h"
+#include "frm_display.h"
+#include "frm_main.h"
+#include "links/page_catalogue.h"
+#include "oracle/kanji_table.h"
+#include "oracle/reading_flow.h"
+#include "os/services.h"
+
+namespace kojiban {
+
+// The program's life: start-up, the four windows and the way out.
+class Application : public QObject, private ReadingWindows {
+public:
+    explicit Application(Services &services);
+    ~Application() override;
+
+    void StartApplication();
+    // Unloads every window, then ends the process.
+    void QuitApplication();
+    void CoBrand_Randomize();
+
+    // Each use loads its window if needed.
+    frmMain &main() { return main_.get(); }
+    frmDisplay &display() { return display_.get(); }
+    frmNagScreen2 &nagScreen();
+    frmMain *loadedMain() const { return main_.loaded(); }
+    frmDisplay *loadedDisplay() const { return display_.loaded(); }
+    frmNagScreen2 *loadedNagScreen() const { return nag_.loaded(); }
+    frmAbout *loadedAbout() const { return about_.loaded(); }
+
+    void unloadMain();
+    void unloadDisplay();
+    void unloadNagScreen();
+    void showNagScreen();
+    void hideNagScreen();
+    // Modal; returns when the box is closed.
+    void showAbout();
+    // The result window's Back action.
+    void goBack();
+
+    ReadingFlow &readingFlow() { return flow_; }
+    const modKanji &kanji() const { return kanji_; }
+    qint16 intCoBrandRandomNumber = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void showPleaseWait() override;
+    void showReading(const modKanji &reading) override;
+    void leavingStep();
+    frmMain *loadMain();
+    frmDisplay *loadDisplay();
+    frmNagScreen2 *loadNagScreen(bool show);
+
+    Services &services_;
+    modHelp help_;
+    modKanji kanji_;
+    modTellAFriend referral_;
+    ReadingFlow flow_;
+    FormSlot<frmMain> main_;
+    FormSlot<frmDisplay> display_;
+    FormSlot<frmNagScreen2> nag_;
+    FormSlot<frmAbout> about_;
+    bool nagLoadShows_ = true;
+    bool quitting_ = false;
+    bool ended_ = false;
+};
+
+} // namespace kojiban

@@ -1,0 +1,109 @@
+#include "frm_main.h"
+
+#include "links/page_catalogue.h"
+
+#include <QAccessible>
+#include <QMenuBar>
+
+namespace kojiban {
+
+namespace layout {
+
+constexpr QSize client = pixelSize(6570, 4635);
+constexpr Twips Frame2{20, 0, 6540, 615};
+constexpr Twips Label61{0, 120, 6600, 465};
+constexpr Twips Frame1{20, 600, 6540, 3255};
+constexpr Twips Label5{1703, 240, 0, 0};
+constexpr Twips Label4{713, 600, 0, 0};
+constexpr Twips PicKanji{1650, 960, 3270, 1230};
+constexpr Twips picMessage{1778, 2160, 3015, 495};
+constexpr Twips pi{120, 120, 0, 0};
+constexpr int shapeLefts[] = {1800, 2120, 2440, 2760};
+constexpr int shapeTop = 240;
+constexpr int shapeSize = 135;
+constexpr Twips lblClickMessage{480, 2820, 5415, 315};
+constexpr Twips Frame5{20, 3840, 6540, 780};
+constexpr Twips banners{240, 120, 5985, 615};
+
+} // namespace layout
+
+frmMain::frmMain(modHelp &helpPages)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Kojiban v1.20"));
+    setWindowIcon(programIcon());
+    setFont(verdana(8.25));
+
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(layout::client);
+    setBackground(client, Qt::black);
+    setCentralWidget(client);
+
+    Frame2 = addPanel(client, "Frame2", layout::Frame2, Qt::black);
+    Label61 = addForumBanner(Frame2, layout::Label61, helpPages);
+
+    Frame1 = addPanel(client, "Frame1", layout::Frame1, Qt::black);
+    Label5 = addLabel(Frame1, "Label5", QStringLiteral("Welcome to the Japanese Kanji !"),
+                      layout::Label5, verdana(8.25, true), QColor(128, 255, 255));
+    Label4 = addLabel(Frame1, "Label4",
+                      QStringLiteral("Think about the Problem that has been worrying you"),
+                      layout::Label4, verdana(8.25, true), QColor(128, 255, 128));
+
+    PicKanji = new PictureBox(Frame1);
+    place(PicKanji, "PicKanji", layout::PicKanji);
+    PicKanji->makeClickable(HandCursor::Shaded);
+    PicKanji->setPicture(stonePictures().ListImages(16));
+    PicKanji->setAccessibleName(QStringLiteral("Kanji picture"));
+    PicKanji->setAccessibleDescription(
+        QStringLiteral("Think about your problem, then press to draw a Kanji stone"));
+    connect(PicKanji, &PictureBox::clicked, this, &frmMain::PicKanji_Click);
+
+    picMessage = addPanel(Frame1, "picMessage", layout::picMessage, Qt::black);
+    pi = addLabel(picMessage, "pi", QStringLiteral("Please Wait"), layout::pi, verdana(12, true),
+                  Qt::red);
+    int number = 1;
+    for (int left : layout::shapeLefts) {
+        auto *dot = new Circle(picMessage, Qt::red);
+        place(dot, "", {left, layout::shapeTop, layout::shapeSize, layout::shapeSize});
+        dot->setObjectName(QStringLiteral("shp%1").arg(number++));
+    }
+    picMessage->hide();
+
+    lblClickMessage = addLabel(Frame1, "lblClickMessage",
+                               QStringLiteral("Take a Deep Breath And Click on the Kanji"),
+                               layout::lblClickMessage, verdana(9, true), Qt::red);
+    lblClickMessage->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+    Frame5 = addPanel(client, "Frame5", layout::Frame5, Qt::black);
+    banners = addBanners(Frame5, layout::banners, Qt::AlignHCenter, helpPages);
+
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("menuBar"));
+    mnuFile = bar->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuExit = mnuFile->addAction(QStringLiteral("E&xit"));
+    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    connect(mnuExit, &QAction::triggered, this, &frmMain::mnuExit_Click);
+    help = addHelpMenu(bar, helpPages, QStringLiteral("Check for Software &Update"), "mnuHelp1",
+                       "mnuHelp2");
+    connect(help.mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
+    mkmoney = addMakeMoney(bar, helpPages);
+
+    makeFixedWindow(this);
+    PicKanji->setFocus();
+}
+
+void frmMain::showIdle()
+{
+    PicKanji->show();
+    picMessage->hide();
+}
+
+void frmMain::showWaiting()
+{
+    PicKanji->hide();
+    picMessage->show();
+}
+
+} // namespace kojiban

@@ -1,0 +1,26 @@
+#include "app/application.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+int main(int argc, char *argv[])
+{
+    QApplication qtApp(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    // The program ends only through its closing screen, never because a window went away.
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QString programName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+
+    kojiban::DesktopUrlOpener urls;
+    kojiban::QtSettingsStore settings(programName);
+    kojiban::SystemClock clock;
+    kojiban::MersenneRandomSource random;
+    kojiban::RuntimeDirInstanceLock instanceLock(programName);
+    kojiban::QtMessageBoxes messages;
+    kojiban::ImmediateProcessExit processExit;
+    kojiban::Services services{urls, settings, clock, random, instanceLock, messages, processExit};
+
+    kojiban::Application app(services);
+    app.StartApplication();
+    return qtApp.exec();
+}

@@ -1,0 +1,93 @@
+#include "promotions.h"
+
+#include "links/page_catalogue.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace kojiban {
+
+namespace {
+
+const QColor linkPink(255, 192, 255);
+
+} // namespace
+
+LinkLabel *addForumBanner(QWidget *frame2, const Twips &where, modHelp &help)
+{
+    auto *label = addLink(frame2, "Label61", forumBannerCaption(), where, verdana(8.25, true, true),
+                          linkPink, HandCursor::Plain);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setWordWrap(true);
+    QObject::connect(label, &LinkLabel::clicked, [&help] { help.OpenHomePage(); });
+    return label;
+}
+
+void BannerPair::bringToFront(LinkLabel *banner)
+{
+    LinkLabel *other = banner == lblFullBrand ? lblCobrand : lblFullBrand;
+    banner->show();
+    banner->raise();
+    other->hide();
+}
+
+void BannerPair::apply(BannerAction action)
+{
+    if (action == BannerAction::CoBrandToFront)
+        bringToFront(lblCobrand);
+    else if (action == BannerAction::FullBrandToFront)
+        bringToFront(lblFullBrand);
+}
+
+BannerPair addBanners(QWidget *frame5, const Twips &where, Qt::Alignment alignment, modHelp &help)
+{
+    const QColor ground = QApplication::palette("QMenu").color(QPalette::Text);
+    auto make = [&](const char *name, const QString &caption, HandCursor cursor) {
+        auto *label = addLink(frame5, name, caption, where, verdana(8.25, true, true), linkPink, cursor);
+        label->setAlignment(alignment | Qt::AlignTop);
+        label->setWordWrap(true);
+        setBackground(label, ground);
+        return label;
+    };
+    BannerPair pair{make("lblFullBrand", fullBrandCaption(), HandCursor::Shaded),
+                    make("lblCobrand", coBrandCaption(), HandCursor::Plain)};
+    QObject::connect(pair.lblFullBrand, &LinkLabel::clicked, [&help] { help.OpenFullyBrandedPage(); });
+    QObject::connect(pair.lblCobrand, &LinkLabel::clicked, [&help] { help.OpenCoBrandPage(); });
+    pair.bringToFront(pair.lblFullBrand);
+    return pair;
+}
+
+HelpMenu addHelpMenu(QMenuBar *bar, modHelp &help, const QString &updateCaption,
+                     const char *firstSeparator, const char *secondSeparator)
+{
+    HelpMenu menu{};
+    menu.mnuHelp = bar->addMenu(QStringLiteral("&Help"));
+    menu.mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    auto item = [&](const char *name, const QString &caption) {
+        QAction *action = menu.mnuHelp->addAction(caption);
+        action->setObjectName(QLatin1String(name));
+        return action;
+    };
+    menu.mnuOnline = item("mnuOnline", QStringLiteral("&Online Help"));
+    menu.mnuVisit = item("mnuVisit", QStringLiteral("&Visit Us Online"));
+    menu.mnuHelp->addSeparator()->setObjectName(QLatin1String(firstSeparator));
+    menu.mnuUpdate = item("mnuUpdate", updateCaption);
+    menu.mnuHelp->addSeparator()->setObjectName(QLatin1String(secondSeparator));
+    menu.mnuAbout = item("mnuAbout", QStringLiteral("&About Software"));
+    QObject::connect(menu.mnuOnline, &QAction::triggered, [&help] { help.OpenHelpWebPage(); });
+    QObject::connect(menu.mnuVisit, &QAction::triggered, [&help] { help.OpenHomePage(); });
+    QObject::connect(menu.mnuUpdate, &QAction::triggered, [&help] { help.OpenDownloadWebPage(); });
+    return menu;
+}
+
+QAction *addMakeMoney(QMenuBar *bar, modHelp &help)
+{
+    QAction *action = bar->addAction(QStringLiteral("Make Money &Online"));
+    action->setObjectName(QStringLiteral("mkmoney"));
+    action->setEnabled(false);
+    QObject::connect(action, &QAction::triggered, [&help] { help.OpenFullyBrandedPage(); });
+    return action;
+}
+
+} // namespace kojiban

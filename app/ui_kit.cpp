@@ -1,0 +1,223 @@
+#include "ui_kit.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+namespace kojiban {
+
+QFont verdana(qreal points, bool bold, bool underline)
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setFamilies({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")});
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    font.setUnderline(underline);
+    return font;
+}
+
+QFont sansSerif(qreal points)
+{
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(points);
+    return font;
+}
+
+void place(QWidget *widget, const char *name, const Twips &where)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(where.toPixels());
+}
+
+void setTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::ButtonText, color);
+    palette.setColor(QPalette::Text, color);
+    widget->setPalette(palette);
+}
+
+void setBackground(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QFrame *addPanel(QWidget *parent, const char *name, const Twips &where, const QColor &background)
+{
+    auto *frame = new QFrame(parent);
+    place(frame, name, where);
+    frame->setFrameShape(QFrame::NoFrame);
+    setBackground(frame, background);
+    return frame;
+}
+
+namespace {
+
+void setUp(QLabel *label, const char *name, const QString &text, const Twips &where,
+           const QFont &font, const QColor &color)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(font);
+    setTextColor(label, color);
+    place(label, name, where);
+    if (where.width == 0)
+        label->adjustSize();
+}
+
+} // namespace
+
+QLabel *addLabel(QWidget *parent, const char *name, const QString &text, const Twips &where,
+                 const QFont &font, const QColor &color)
+{
+    auto *label = new QLabel(parent);
+    setUp(label, name, text, where, font, color);
+    return label;
+}
+
+LinkLabel::LinkLabel(QWidget *parent, HandCursor cursor)
+    : QLabel(parent)
+{
+    setCursor(handCursor(cursor));
+}
+
+void LinkLabel::mousePressEvent(QMouseEvent *event)
+{
+    pressed_ = event->button() == Qt::LeftButton;
+}
+
+void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    if (click)
+        emit clicked();
+}
+
+LinkLabel *addLink(QWidget *parent, const char *name, const QString &text, const Twips &where,
+                   const QFont &font, const QColor &color, HandCursor cursor)
+{
+    auto *label = new LinkLabel(parent, cursor);
+    setUp(label, name, text, where, font, color);
+    return label;
+}
+
+PictureBox::PictureBox(QWidget *parent, bool bordered)
+    : QLabel(parent)
+    , bordered_(bordered)
+{
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (bordered_) {
+        setFrameShape(QFrame::Box);
+        setLineWidth(1);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, Qt::black);
+        setPalette(palette);
+    }
+}
+
+void PictureBox::setPicture(const QPixmap &picture)
+{
+    if (picture.isNull())
+        return; // keep the picture it had
+    setPixmap(picture);
+    if (bordered_)
+        resize(picture.deviceIndependentSize().toSize() + QSize(2, 2));
+}
+
+void PictureBox::makeClickable(HandCursor cursor)
+{
+    clickable_ = true;
+    setCursor(handCursor(cursor));
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void PictureBox::mousePressEvent(QMouseEvent *event)
+{
+    pressed_ = clickable_ && event->button() == Qt::LeftButton;
+    QLabel::mousePressEvent(event);
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    if (click)
+        emit clicked();
+    else
+        QLabel::mouseReleaseEvent(event);
+}
+
+void PictureBox::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (clickable_ && event->modifiers() == Qt::NoModifier &&
+        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        emit clicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void PictureBox::paintEvent(QPaintEvent *event)
+{
+    QLabel::paintEvent(event);
+    if (!clickable_ || !hasFocus())
+        return;
+    // Without a visible focus a keyboard user cannot tell the picture is the thing to press.
+    QPainter painter(this);
+    QPen pen(QColor(255, 192, 255));
+    pen.setStyle(Qt::DotLine);
+    pen.setWidth(2);
+    painter.setPen(pen);
+    painter.drawRect(rect().adjusted(2, 2, -3, -3));
+}
+
+Circle::Circle(QWidget *parent, const QColor &color)
+    : QWidget(parent)
+    , color_(color)
+{
+}
+
+void Circle::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(color_);
+    painter.setBrush(color_);
+    painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
+
+void makeFixedWindow(QWidget *window)
+{
+    Qt::WindowFlags flags = window->windowFlags() & Qt::WindowType_Mask;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+             Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+    window->setWindowFlags(flags);
+    if (window->layout())
+        window->layout()->setSizeConstraint(QLayout::SetFixedSize);
+    window->adjustSize();
+    window->setFixedSize(window->size());
+}
+
+void centreOnScreen(QWidget *window)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    window->move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size(),
+                                     screen->availableGeometry())
+                     .topLeft());
+}
+
+} // namespace kojiban

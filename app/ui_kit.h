@@ -1,0 +1,92 @@
+#pragma once
+
+// The few kinds of control the windows are built from.
+
+#include "oracle/image_list.h"
+#include "twips.h"
+
+#include <QColor>
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+
+namespace kojiban {
+
+QFont verdana(qreal points, bool bold = false, bool underline = false);
+// The system font the older windows were drawn in; Qt picks its nearest match.
+QFont sansSerif(qreal points);
+
+// Gives `widget` its object name, parent position and size.
+void place(QWidget *widget, const char *name, const Twips &where);
+void setTextColor(QWidget *widget, const QColor &color);
+void setBackground(QWidget *widget, const QColor &color);
+
+// A borderless panel.
+QFrame *addPanel(QWidget *parent, const char *name, const Twips &where, const QColor &background);
+
+// A label that shows its text as it stands. Width 0 means it sizes itself to the text.
+QLabel *addLabel(QWidget *parent, const char *name, const QString &text, const Twips &where,
+                 const QFont &font, const QColor &color);
+
+// A label that opens something when clicked.
+class LinkLabel : public QLabel {
+    Q_OBJECT
+public:
+    LinkLabel(QWidget *parent, HandCursor cursor);
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool pressed_ = false;
+};
+
+LinkLabel *addLink(QWidget *parent, const char *name, const QString &text, const Twips &where,
+                   const QFont &font, const QColor &color, HandCursor cursor);
+
+// A picture box with a flat one-pixel border that takes the size of its picture, keeping its
+// top-left corner.
+class PictureBox : public QLabel {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget *parent, bool bordered = true);
+    void setPicture(const QPixmap &picture);
+    // Clicks, and Space or Enter while it has the focus, emit clicked().
+    void makeClickable(HandCursor cursor);
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool bordered_;
+    bool clickable_ = false;
+    bool pressed_ = false;
+};
+
+// A filled circle.
+class Circle : public QWidget {
+public:
+    Circle(QWidget *parent, const QColor &color);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor color_;
+};
+
+// Fixed border, close box only, no minimise or maximise.
+void makeFixedWindow(QWidget *window);
+void centreOnScreen(QWidget *window);
+
+} // namespace kojiban

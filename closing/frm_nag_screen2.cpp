@@ -1,0 +1,253 @@
+#include "frm_nag_screen2.h"
+
+#include "appeal.h"
+#include "links/page_catalogue.h"
+#include "os/message_boxes.h"
+#include "os/random_source.h"
+#include "referral.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace kojiban {
+
+namespace layout {
+
+constexpr QSize client = pixelSize(11115, 4725);
+constexpr Twips cmdClose{6000, 2760, 1245, 375};
+constexpr Twips Check1{30, 2040, 7185, 555};
+constexpr Twips picNagscreen2Icon{360, 120, 540, 540};
+constexpr Twips lblNagScreen2Caption{1080, 240, 0, 0};
+constexpr Twips Label2{120, 840, 6975, 1095};
+constexpr Twips Frame2{120, 3240, 7065, 1455};
+constexpr Twips txtName{85, 360, 3375, 285};
+constexpr Twips cmdSubmit{1920, 1080, 3375, 285};
+constexpr Twips txtEmail{3600, 360, 3375, 285};
+constexpr Twips txtFriendEmail{3600, 720, 3375, 285};
+constexpr Twips txtFriendName{85, 720, 3375, 285};
+constexpr Twips txtMessage{4800, 3600, 1815, 495}; // below the frame's bottom edge: never seen
+constexpr Twips Frame6{7320, 120, 3735, 4575};
+constexpr Twips Label3{120, 360, 3495, 3855};
+constexpr Twips lblGoToHome{75, 4250, 0, 0};
+
+} // namespace layout
+
+namespace {
+
+const QString title = QStringLiteral("Kojiban v1.20");
+const QColor navy(0, 0, 128);
+
+QGroupBox *addFrame(QWidget *parent, const char *name, const QString &caption, const Twips &where)
+{
+    auto *frame = new QGroupBox(caption, parent);
+    place(frame, name, where);
+    frame->setFont(verdana(9.75, true));
+    frame->setFlat(true);
+    setBackground(frame, navy);
+    setTextColor(frame, Qt::white);
+    return frame;
+}
+
+QLineEdit *addField(QWidget *parent, const char *name, const QString &text, const Twips &where)
+{
+    auto *field = new QLineEdit(text, parent);
+    place(field, name, where);
+    field->setFont(sansSerif(8.25));
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, Qt::black);
+    field->setPalette(palette);
+    return field;
+}
+
+} // namespace
+
+frmNagScreen2::frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBoxes &messages,
+                             RandomSource &random)
+    : help_(help)
+    , referral_(referral)
+    , messages_(messages)
+    , random_(random)
+{
+    setObjectName(QStringLiteral("frmNagScreen2"));
+    setFixedSize(layout::client);
+    setBackground(this, Qt::white);
+    setTextColor(this, Qt::black);
+    setFont(sansSerif(8.25));
+
+    cmdClose = new QPushButton(QStringLiteral("E&xit"), this);
+    place(cmdClose, "cmdClose", layout::cmdClose);
+    cmdClose->setAutoDefault(true);
+    connect(cmdClose, &QPushButton::clicked, this, &frmNagScreen2::cmdClose_Click);
+
+    Check1 = new QPushButton(QStringLiteral("Click Here To Visit ") + publisherSiteName() +
+                                 QStringLiteral(" Now"),
+                             this);
+    place(Check1, "Check1", layout::Check1);
+    Check1->setCheckable(true);
+    Check1->setFont(verdana(14.25));
+    setTextColor(Check1, QColor(0, 0, 192));
+    Check1->setCursor(handCursor(HandCursor::Shaded));
+    connect(Check1, &QPushButton::clicked, this, &frmNagScreen2::Check1_Click);
+
+    picNagscreen2Icon = new QLabel(this);
+    place(picNagscreen2Icon, "picNagscreen2Icon", layout::picNagscreen2Icon);
+    picNagscreen2Icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    lblNagScreen2Caption =
+        addLabel(this, "lblNagScreen2Caption", QString(), layout::lblNagScreen2Caption,
+                 sansSerif(18), Qt::black);
+    Label2 = addLabel(this, "Label2", QString(), layout::Label2, verdana(9.75, true), Qt::black);
+    Label2->setWordWrap(true);
+    Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Frame2 = addFrame(this, "Frame2", QStringLiteral("Refer A Friend"), layout::Frame2);
+    txtName = addField(Frame2, "txtName", prompts::name, layout::txtName);
+    cmdSubmit = new QPushButton(QStringLiteral("Refer A Friend &Now"), Frame2);
+    place(cmdSubmit, "cmdSubmit", layout::cmdSubmit);
+    cmdSubmit->setFont(verdana(8.25, true));
+    setTextColor(cmdSubmit, Qt::black);
+    cmdSubmit->setAutoDefault(true);
+    connect(cmdSubmit, &QPushButton::clicked, this, &frmNagScreen2::cmdSubmit_Click);
+    txtEmail = addField(Frame2, "txtEmail", prompts::email, layout::txtEmail);
+    txtFriendEmail = addField(Frame2, "txtFriendEmail", prompts::friendEmail, layout::txtFriendEmail);
+    txtFriendName = addField(Frame2, "txtFriendName", prompts::friendName, layout::txtFriendName);
+    txtMessage = new QPlainTextEdit(initialMessageText(), Frame2);
+    place(txtMessage, "txtMessage", layout::txtMessage);
+    txtMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtMessage->setTabChangesFocus(true);
+
+    Frame6 = addFrame(this, "Frame6", QStringLiteral("Download Velmora Softwares"), layout::Frame6);
+    Label3 = addLabel(Frame6, "Label3", otherSoftwaresText(), layout::Label3, verdana(9), Qt::white);
+    Label3->setWordWrap(true);
+    Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblGoToHome = addLink(Frame6, "lblGoToHome", QStringLiteral("Click Here To Visit Velmora Softwares"),
+                          layout::lblGoToHome, verdana(9, true, true), QColor(255, 255, 0),
+                          HandCursor::Shaded);
+    connect(lblGoToHome, &LinkLabel::clicked, [&help] { help.OpenSoftwaresPage(); });
+
+    for (QWidget *field : {static_cast<QWidget *>(txtName), static_cast<QWidget *>(txtEmail),
+                           static_cast<QWidget *>(txtFriendName),
+                           static_cast<QWidget *>(txtFriendEmail), static_cast<QWidget *>(txtMessage)})
+        field->installEventFilter(this);
+
+    setTabOrder(cmdClose, Check1);
+    setTabOrder(Check1, txtName);
+    setTabOrder(txtName, cmdSubmit);
+    setTabOrder(cmdSubmit, txtEmail);
+    setTabOrder(txtEmail, txtFriendEmail);
+    setTabOrder(txtFriendEmail, txtFriendName);
+    setTabOrder(txtFriendName, txtMessage);
+
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                            Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint;
+    setWindowFlags(flags);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    cmdClose->setFocus();
+}
+
+void frmNagScreen2::Form_Load(bool show)
+{
+    setWindowTitle(title);
+    lblNagScreen2Caption->setText(title);
+    lblNagScreen2Caption->adjustSize();
+    const QPixmap icon = iconPictures().ListImages(1);
+    setWindowIcon(QIcon(icon));
+    picNagscreen2Icon->setPixmap(icon);
+    random_.seedFromTimeOfDay();
+    Label2->setText(appealText(appealIndexFor(random_.next())));
+    centreOnScreen(this);
+    if (show)
+        showTopmost();
+}
+
+void frmNagScreen2::showTopmost()
+{
+    show();
+    raise();
+}
+
+void frmNagScreen2::Check1_Click(bool ticked)
+{
+    // Drawn as a button that never stays pressed: each press opens the page once.
+    if (!ticked)
+        return;
+    Check1->setChecked(false);
+    help_.OpenHomePage();
+}
+
+void frmNagScreen2::cmdSubmit_Click()
+{
+    // Pressing the button, by mouse or by Alt+N, takes the focus first, so a field left blank
+    // shows its prompt again before it is read.
+    cmdSubmit->setFocus(Qt::ShortcutFocusReason);
+    referral_.submit({txtName->text(), txtEmail->text(), txtMessage->toPlainText(),
+                      txtFriendName->text(), txtFriendEmail->text()});
+}
+
+QString frmNagScreen2::promptOf(QObject *field) const
+{
+    if (field == txtName)
+        return prompts::name;
+    if (field == txtEmail)
+        return prompts::email;
+    if (field == txtFriendName)
+        return prompts::friendName;
+    if (field == txtFriendEmail)
+        return prompts::friendEmail;
+    return prompts::message;
+}
+
+QString frmNagScreen2::textOf(QObject *field) const
+{
+    if (field == txtMessage)
+        return txtMessage->toPlainText();
+    return static_cast<QLineEdit *>(field)->text();
+}
+
+void frmNagScreen2::setTextOf(QObject *field, const QString &text)
+{
+    if (textOf(field) == text)
+        return; // leave caret and selection alone when nothing changes
+    if (field == txtMessage)
+        txtMessage->setPlainText(text);
+    else
+        static_cast<QLineEdit *>(field)->setText(text);
+}
+
+bool frmNagScreen2::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+        // Only moves within the window count; switching to another program or opening a menu
+        // is not leaving the field.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            break;
+        const QString prompt = promptOf(watched);
+        const QString text = textOf(watched);
+        setTextOf(watched, event->type() == QEvent::FocusIn ? textOnFocusGained(text, prompt)
+                                                            : textOnFocusLost(text, prompt));
+        break;
+    }
+    case QEvent::KeyPress: {
+        if (watched != txtEmail && watched != txtFriendEmail)
+            break;
+        const QString typed = static_cast<QKeyEvent *>(event)->text();
+        if (typed.size() != 1 || !refusesTypedCharacter(typed.front()))
+            break;
+        messages_.refuse(spaceInEmailMessage);
+        static_cast<QWidget *>(watched)->setFocus(Qt::OtherFocusReason);
+        return true; // the space never reaches the field
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace kojiban

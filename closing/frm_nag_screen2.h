@@ -1,0 +1,66 @@
+#pragma once
+
+#include "app/ui_kit.h"
+
+#include <QWidget>
+
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kojiban {
+
+class MessageBoxes;
+class RandomSource;
+class modHelp;
+class modTellAFriend;
+
+// The closing screen: an appeal, the publisher's other programs and a refer-a-friend form.
+class frmNagScreen2 : public QWidget {
+    Q_OBJECT
+public:
+    frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBoxes &messages,
+                  RandomSource &random);
+
+    // Prepares the window; shows it above other windows unless it was loaded only to be hidden.
+    void Form_Load(bool show);
+    // Shown above ordinary windows without taking the focus from the user.
+    void showTopmost();
+    void cmdSubmit_Click();
+
+    QPushButton *cmdClose;
+    QPushButton *Check1;
+    QLabel *picNagscreen2Icon;
+    QLabel *lblNagScreen2Caption;
+    QLabel *Label2;
+    QGroupBox *Frame2;
+    QLineEdit *txtName;
+    QPushButton *cmdSubmit;
+    QLineEdit *txtEmail;
+    QLineEdit *txtFriendEmail;
+    QLineEdit *txtFriendName;
+    QPlainTextEdit *txtMessage;
+    QGroupBox *Frame6;
+    QLabel *Label3;
+    LinkLabel *lblGoToHome;
+
+signals:
+    void cmdClose_Click();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Check1_Click(bool ticked);
+    QString promptOf(QObject *field) const;
+    QString textOf(QObject *field) const;
+    void setTextOf(QObject *field, const QString &text);
+
+    modHelp &help_;
+    modTellAFriend &referral_;
+    MessageBoxes &messages_;
+    RandomSource &random_;
+};
+
+} // namespace kojiban

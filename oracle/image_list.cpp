@@ -1,0 +1,60 @@
+#include "image_list.h"
+
+#include <QGuiApplication>
+#include <QImageReader>
+
+namespace kojiban {
+
+ImageList::ImageList(int count, QString (*pathOf)(int))
+    : count_(count)
+    , pathOf_(pathOf)
+{
+}
+
+QPixmap ImageList::ListImages(int n) const
+{
+    if (n < 1 || n > count_)
+        return {};
+    const QString path = pathOf_(n);
+    const QSize size = QImageReader(path).size();
+    if (!size.isValid())
+        return {};
+    // QIcon finds the @2x variant of a resource by itself.
+    return QIcon(path).pixmap(size, qGuiApp ? qGuiApp->devicePixelRatio() : 1.0);
+}
+
+const ImageList &stonePictures()
+{
+    static const ImageList list(50, [](int n) {
+        return QStringLiteral(":/stones/stone-%1.jpg").arg(n, 2, 10, QLatin1Char('0'));
+    });
+    return list;
+}
+
+const ImageList &iconPictures()
+{
+    static const ImageList list(1, [](int) { return QStringLiteral(":/icon/kojiban-32.png"); });
+    return list;
+}
+
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icon/kojiban-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+QCursor handCursor(HandCursor variant)
+{
+    // The hot spot is the tip of the index finger.
+    if (variant == HandCursor::Shaded)
+        return QCursor(ImageList(1, [](int) { return QStringLiteral(":/cursors/hand-shaded.png"); })
+                           .ListImages(1),
+                       15, 9);
+    return QCursor(
+        ImageList(1, [](int) { return QStringLiteral(":/cursors/hand-plain.png"); }).ListImages(1),
+        15, 10);
+}
+
+} // namespace kojiban

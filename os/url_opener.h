@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QUrl>
+
+namespace kojiban {
+
+// Hands a URL to the user's default handler. Fire and forget: no result, nothing shown.
+class UrlOpener {
+public:
+    virtual ~UrlOpener() = default;
+    virtual void open(const QUrl &url) = 0;
+};
+
+class DesktopUrlOpener final : public UrlOpener {
+public:
+    void open(const QUrl &url) override;
+};
+
+} // namespace kojiban

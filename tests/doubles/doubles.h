@@ -1,0 +1,111 @@
+#pragma once
+
+// Test stand-ins for the operating-system services: nothing here sleeps, opens a browser or
+// blocks on a modal box.
+
+#include "os/services.h"
+
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace kojiban::test {
+
+class RecordingUrlOpener final : public UrlOpener {
+public:
+    void open(const QUrl &url) override { opened.append(url); }
+    QList<QUrl> opened;
+};
+
+class MemorySettingsStore final : public SettingsStore {
+public:
+    std::optional<QString> read(const QString &section, const QString &key) override;
+    bool write(const QString &section, const QString &key, const QString &value) override;
+
+    QMap<QString, QString> values; // "Section/Key" -> text
+    bool readable = true;
+    bool writable = true;
+    int writes = 0;
+};
+
+// Time stands still until the test moves it.
+class FakeClock final : public Clock {
+public:
+    QDateTime localNow() const override { return now; }
+    std::chrono::nanoseconds monotonicNow() const override { return monotonic; }
+    void callAt(std::chrono::nanoseconds deadline, QObject *context,
+                std::function<void()> fn) override;
+    // Moves the monotonic clock on and runs every call that has come due.
+    void advance(std::chrono::nanoseconds by);
+    int pendingCalls() const { return static_cast<int>(pending_.size()); }
+
+    QDateTime now = QDateTime(QDate(2026, 12, 13), QTime(12, 0));
+    std::chrono::nanoseconds monotonic{1'000'000'000};
+
+private:
+    struct Pending {
+        std::chrono::nanoseconds deadline;
+        QPointer<QObject> context;
+        std::function<void()> fn;
+    };
+    std::vector<Pending> pending_;
+};
+
+// Hands out the values it was given, then 0.5 forever.
+class ScriptedRandom final : public RandomSource {
+public:
+    void seedFromTimeOfDay() override { ++seeds; }
+    float next() override;
+
+    std::deque<float> values;
+    int seeds = 0;
+    int draws = 0;
+};
+
+class FakeInstanceLock final : public InstanceLock {
+public:
+    bool tryAcquire() override { return free; }
+    bool free = true;
+};
+
+class ScriptedMessageBoxes final : public MessageBoxes {
+public:
+    enum class Kind { Inform, Refuse, Ask };
+    struct Shown {
+        Kind kind;
+        QString text;
+    };
+    void inform(const QString &text) override;
+    void refuse(const QString &text) override;
+    bool ask(const QString &text) override;
+
+    QList<Shown> shown;
+    bool answerYes = false;
+    std::function<void()> whileShown; // runs as if inside the modal box
+};
+
+// Records the exit instead of ending the test process.
+class RecordingProcessExit final : public ProcessExit {
+public:
+    void end(int status) override { statuses.append(status); }
+    QList<int> statuses;
+};
+
+// One of each, wired into a Services bundle.
+struct FakeServices {
+    RecordingUrlOpener urls;
+    MemorySettingsStore settings;
+    FakeClock clock;
+    ScriptedRandom random;
+    FakeInstanceLock instanceLock;
+    ScriptedMessageBoxes messages;
+    RecordingProcessExit processExit;
+    Services services{urls, settings, clock, random, instanceLock, messages, processExit};
+};
+
+} // namespace kojiban::test
