@@ -23,6 +23,7 @@ constexpr Twips Line2{0, 3480, 6150, 15};
 frmAbout::frmAbout(modHelp &help)
 {
     setObjectName(QStringLiteral("frmAbout"));
+    setWindowRole(objectName()); // lets scripts and window managers tell the windows apart
     setWindowTitle(QStringLiteral("Kojiban v1.20"));
     setWindowIcon(programIcon());
     setModal(true);

@@ -53,6 +53,7 @@ QPushButton *addButton(QWidget *parent, const char *name, const QString &caption
 frmDisplay::frmDisplay(modHelp &helpPages)
 {
     setObjectName(QStringLiteral("frmDisplay"));
+    setWindowRole(objectName()); // lets scripts and window managers tell the windows apart
     setWindowTitle(QStringLiteral("Kojiban v1.20"));
     setWindowIcon(programIcon());
     setFont(verdana(8.25));

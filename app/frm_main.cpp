@@ -30,6 +30,7 @@ constexpr Twips banners{240, 120, 5985, 615};
 frmMain::frmMain(modHelp &helpPages)
 {
     setObjectName(QStringLiteral("frmMain"));
+    setWindowRole(objectName()); // lets scripts and window managers tell the windows apart
     setWindowTitle(QStringLiteral("Kojiban v1.20"));
     setWindowIcon(programIcon());
     setFont(verdana(8.25));

@@ -72,6 +72,7 @@ frmNagScreen2::frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBox
     , random_(random)
 {
     setObjectName(QStringLiteral("frmNagScreen2"));
+    setWindowRole(objectName()); // lets scripts and window managers tell the windows apart
     setFixedSize(layout::client);
     setBackground(this, Qt::white);
     setTextColor(this, Qt::black);
