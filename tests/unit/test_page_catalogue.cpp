@@ -1,0 +1,86 @@
+#include "links/page_catalogue.h"
+
+#include "doubles/doubles.h"
+
+#include <QTest>
+#include <QUrlQuery>
+
+using namespace kojiban;
+
+using Opener = void (modHelp::*)();
+Q_DECLARE_METATYPE(Opener)
+Q_DECLARE_METATYPE(kojiban::Page)
+
+class TestPageCatalogue : public QObject {
+    Q_OBJECT
+
+private slots:
+    void siteRootHasNoTrailingSlash();
+    void openers_data();
+    void openers();
+    void everyClickOpensAgain();
+};
+
+void TestPageCatalogue::siteRootHasNoTrailingSlash() {
+    const QUrl root(siteRootUrl());
+    QVERIFY(root.isValid());
+    QVERIFY(!root.host().isEmpty());
+    QVERIFY(root.scheme() == QLatin1String("https") || root.scheme() == QLatin1String("http"));
+    QVERIFY(!siteRootUrl().endsWith(QLatin1Char('/')));
+    QVERIFY(!publisherSiteName().isEmpty());
+}
+
+void TestPageCatalogue::openers_data() {
+    QTest::addColumn<Opener>("opener");
+    QTest::addColumn<Page>("page");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("help") << &modHelp::OpenHelpWebPage << Page::HelpWebPage << "help-web-page";
+    QTest::newRow("home") << &modHelp::OpenHomePage << Page::HomePage << "home-page";
+    QTest::newRow("download") << &modHelp::OpenDownloadWebPage << Page::DownloadWebPage
+                              << "download-web-page";
+    QTest::newRow("co-brand") << &modHelp::OpenCoBrandPage << Page::CoBrand << "co-brand";
+    QTest::newRow("fully branded")
+        << &modHelp::OpenFullyBrandedPage << Page::FullyBranded << "fully-branded";
+    QTest::newRow("softwares") << &modHelp::OpenSoftwaresPage << Page::Softwares
+                               << "velmorasoftwares";
+}
+
+void TestPageCatalogue::openers() {
+    QFETCH(Opener, opener);
+    QFETCH(Page, page);
+    QFETCH(QString, key);
+
+    QCOMPARE(pageKey(page), key);
+
+    test::RecordingUrlOpener urls;
+    modHelp help(urls);
+    (help.*opener)();
+
+    QCOMPARE(urls.opened.size(), 1);
+    const QUrl url = urls.opened.front();
+    QVERIFY(url.isValid());
+    QCOMPARE(url.toString(QUrl::FullyEncoded),
+             siteRootUrl() + QStringLiteral("/kojiban/ssd.php?page=") + key);
+    QVERIFY(url.toString().endsWith(QStringLiteral("ssd.php?page=") + key));
+    const QUrlQuery query(url);
+    QCOMPARE(query.queryItems().size(), 1);
+    QCOMPARE(query.queryItemValue(QStringLiteral("page")), key);
+    QCOMPARE(url, pageUrl(page));
+
+    help.open(page);
+    QCOMPARE(urls.opened.size(), 2);
+    QCOMPARE(urls.opened.back(), url);
+}
+
+void TestPageCatalogue::everyClickOpensAgain() {
+    test::RecordingUrlOpener urls;
+    modHelp help(urls);
+    help.OpenHomePage();
+    help.OpenHomePage();
+    QCOMPARE(urls.opened.size(), 2);
+    QCOMPARE(urls.opened.at(0), urls.opened.at(1));
+}
+
+QTEST_APPLESS_MAIN(TestPageCatalogue)
+#include "test_page_catalogue.moc"
