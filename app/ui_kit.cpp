@@ -1,5 +1,6 @@
 #include "ui_kit.h"
 
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
@@ -26,6 +27,7 @@ QFont sansSerif(qreal points)
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(points);
+    font.setBold(false); // stated, so that a bold frame around the control does not pass it on
     return font;
 }
 
@@ -85,9 +87,44 @@ QLabel *addLabel(QWidget *parent, const char *name, const QString &text, const T
     return label;
 }
 
+namespace {
+
+// Screen readers announce the link labels as links that can be pressed.
+class LinkAccessible : public QAccessibleWidget {
+public:
+    explicit LinkAccessible(LinkLabel *label)
+        : QAccessibleWidget(label, QAccessible::Link)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        const auto *label = static_cast<const LinkLabel *>(widget());
+        if (t == QAccessible::Name && label->accessibleName().isEmpty())
+            return label->text();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction())
+            emit static_cast<LinkLabel *>(widget())->clicked();
+    }
+};
+
+QAccessibleInterface *linkAccessibleFactory(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(LinkLabel::staticMetaObject.className()))
+        return new LinkAccessible(static_cast<LinkLabel *>(object));
+    return nullptr;
+}
+
+} // namespace
+
 LinkLabel::LinkLabel(QWidget *parent, HandCursor cursor)
     : QLabel(parent)
 {
+    static const bool factoryInstalled = (QAccessible::installFactory(linkAccessibleFactory), true);
+    Q_UNUSED(factoryInstalled);
     setCursor(handCursor(cursor));
 }
 

@@ -115,7 +115,8 @@ frmNagScreen2::frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBox
     txtEmail = addField(Frame2, "txtEmail", prompts::email, layout::txtEmail);
     txtFriendEmail = addField(Frame2, "txtFriendEmail", prompts::friendEmail, layout::txtFriendEmail);
     txtFriendName = addField(Frame2, "txtFriendName", prompts::friendName, layout::txtFriendName);
-    txtMessage = new QPlainTextEdit(initialMessageText(), Frame2);
+    txtMessage = new QPlainTextEdit(Frame2);
+    setTextOf(txtMessage, initialMessageText());
     place(txtMessage, "txtMessage", layout::txtMessage);
     txtMessage->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtMessage->setTabChangesFocus(true);
@@ -185,7 +186,7 @@ void frmNagScreen2::cmdSubmit_Click()
     // Pressing the button, by mouse or by Alt+N, takes the focus first, so a field left blank
     // shows its prompt again before it is read.
     cmdSubmit->setFocus(Qt::ShortcutFocusReason);
-    referral_.submit({txtName->text(), txtEmail->text(), txtMessage->toPlainText(),
+    referral_.submit({txtName->text(), txtEmail->text(), messageText(),
                       txtFriendName->text(), txtFriendEmail->text()});
 }
 
@@ -202,10 +203,17 @@ QString frmNagScreen2::promptOf(QObject *field) const
     return prompts::message;
 }
 
+QString frmNagScreen2::messageText() const
+{
+    // The editor keeps paragraphs, not line-break characters; a line break in the message is
+    // carriage return and line feed, as the field's text at creation has it.
+    return txtMessage->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+}
+
 QString frmNagScreen2::textOf(QObject *field) const
 {
     if (field == txtMessage)
-        return txtMessage->toPlainText();
+        return messageText();
     return static_cast<QLineEdit *>(field)->text();
 }
 
@@ -214,7 +222,7 @@ void frmNagScreen2::setTextOf(QObject *field, const QString &text)
     if (textOf(field) == text)
         return; // leave caret and selection alone when nothing changes
     if (field == txtMessage)
-        txtMessage->setPlainText(text);
+        txtMessage->setPlainText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
     else
         static_cast<QLineEdit *>(field)->setText(text);
 }

@@ -28,6 +28,8 @@ public:
     // Shown above ordinary windows without taking the focus from the user.
     void showTopmost();
     void cmdSubmit_Click();
+    // The hidden message field's text with its line breaks as carriage return and line feed.
+    QString messageText() const;
 
     QPushButton *cmdClose;
     QPushButton *Check1;

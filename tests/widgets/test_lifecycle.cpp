@@ -1,0 +1,177 @@
+#include "app_fixture.h"
+
+#include "links/page_catalogue.h"
+
+#include <QPushButton>
+
+using namespace kojiban;
+using namespace kojiban::test;
+
+class LifecycleTest : public QObject {
+    Q_OBJECT
+private slots:
+    void secondCopyIsRefusedBeforeAnythingElse();
+    void startUpSeedsRemindsAndShowsMainWindow();
+    void bannerInFrontFollowsTheDraw_data();
+    void bannerInFrontFollowsTheDraw();
+    void leavingMainWindowShowsClosingScreen_data();
+    void leavingMainWindowShowsClosingScreen();
+    void closingScreenEndsTheProgramOnce_data();
+    void closingScreenEndsTheProgramOnce();
+    void quitUnloadsHiddenMainWindowToo();
+};
+
+void LifecycleTest::secondCopyIsRefusedBeforeAnythingElse()
+{
+    AppFixture f;
+    f.fake.instanceLock.free = false;
+    f.app->StartApplication();
+
+    QCOMPARE(f.fake.messages.shown.size(), 1);
+    QCOMPARE(f.fake.messages.shown[0].kind, ScriptedMessageBoxes::Kind::Inform);
+    QCOMPARE(f.fake.messages.shown[0].text, QStringLiteral("Application is already running"));
+    QCOMPARE(f.fake.processExit.statuses, QList<int>{0});
+    QCOMPARE(f.fake.random.seeds, 0);
+    QCOMPARE(f.fake.random.draws, 0);
+    QCOMPARE(f.fake.settings.writes, 0);
+    QVERIFY(!f.app->loadedMain());
+    QVERIFY(!f.app->loadedNagScreen());
+}
+
+void LifecycleTest::startUpSeedsRemindsAndShowsMainWindow()
+{
+    AppFixture f;
+    f.app->StartApplication();
+
+    QCOMPARE(f.fake.random.seeds, 1);
+    QCOMPARE(f.fake.random.draws, 1); // the banner choice only
+    QVERIFY(!f.fake.settings.values.value(QStringLiteral("Settings/Duration")).isEmpty());
+    QVERIFY(f.fake.messages.shown.isEmpty());
+    QVERIFY(AppFixture::shown(f.app->loadedMain()));
+    QVERIFY(!f.app->loadedNagScreen());
+    QVERIFY(!f.app->loadedDisplay());
+    QVERIFY(f.fake.processExit.statuses.isEmpty());
+}
+
+void LifecycleTest::bannerInFrontFollowsTheDraw_data()
+{
+    QTest::addColumn<float>("r");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<bool>("coBrandInFront");
+    QTest::newRow("0 gives 1") << 0.0f << 1 << true;
+    QTest::newRow("0.25 gives 2") << 0.25f << 2 << false;
+    QTest::newRow("0.34 gives 3") << 0.34f << 3 << true;
+    QTest::newRow("0.5 gives 4") << 0.5f << 4 << false;
+    QTest::newRow("0.7 gives 5") << 0.7f << 5 << true;
+    QTest::newRow("0.75 gives 6") << 0.75f << 6 << false;
+    QTest::newRow("below 1 gives 7") << std::nextafter(1.0f, 0.0f) << 7 << false;
+}
+
+void LifecycleTest::bannerInFrontFollowsTheDraw()
+{
+    QFETCH(float, r);
+    QFETCH(int, value);
+    QFETCH(bool, coBrandInFront);
+    AppFixture f;
+    f.fake.random.values = {r};
+    f.app->StartApplication();
+    QCOMPARE(f.app->intCoBrandRandomNumber, value);
+
+    // Only the banner in front can be seen, and a click on the banner area opens its page.
+    frmMain &main = f.app->main();
+    LinkLabel *front = coBrandInFront ? main.banners.lblCobrand : main.banners.lblFullBrand;
+    QWidget *hit = main.Frame5->childAt(front->geometry().center());
+    QCOMPARE(hit, front);
+    QTest::mouseClick(hit, Qt::LeftButton);
+    QCOMPARE(f.fake.urls.opened,
+             QList<QUrl>{pageUrl(coBrandInFront ? Page::CoBrand : Page::FullyBranded)});
+}
+
+void LifecycleTest::leavingMainWindowShowsClosingScreen_data()
+{
+    QTest::addColumn<bool>("byCloseBox");
+    QTest::newRow("File Exit") << false;
+    QTest::newRow("close box") << true;
+}
+
+void LifecycleTest::leavingMainWindowShowsClosingScreen()
+{
+    QFETCH(bool, byCloseBox);
+    AppFixture f;
+    f.app->StartApplication();
+    if (byCloseBox)
+        f.app->main().close();
+    else
+        f.app->main().mnuExit->trigger();
+    AppFixture::settle();
+
+    QVERIFY(!f.app->loadedMain());
+    frmNagScreen2 *nag = f.app->loadedNagScreen();
+    QVERIFY(AppFixture::shown(nag));
+    QVERIFY(nag->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(nag->testAttribute(Qt::WA_ShowWithoutActivating));
+    QVERIFY(f.fake.processExit.statuses.isEmpty());
+}
+
+void LifecycleTest::closingScreenEndsTheProgramOnce_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Exit button") << "exit";
+    QTest::newRow("close box") << "close";
+    QTest::newRow("Enter at first show") << "enter";
+    QTest::newRow("Space at first show") << "space";
+    QTest::newRow("Alt+X") << "alt+x";
+}
+
+void LifecycleTest::closingScreenEndsTheProgramOnce()
+{
+    QFETCH(QString, how);
+    AppFixture f;
+    f.app->StartApplication();
+    f.app->main().close();
+    frmNagScreen2 *nag = f.app->loadedNagScreen();
+    nag->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(nag));
+    QCOMPARE(QApplication::focusWidget(), nag->cmdClose);
+
+    if (how == "exit")
+        QTest::mouseClick(nag->cmdClose, Qt::LeftButton);
+    else if (how == "close")
+        nag->close();
+    else if (how == "enter")
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    else if (how == "space")
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    else
+        QTest::keyClick(nag, Qt::Key_X, Qt::AltModifier);
+
+    // The closing screen's unload step re-enters the quit; the process still ends exactly once.
+    // (An access key presses its button a moment later.)
+    QTRY_COMPARE(f.fake.processExit.statuses, QList<int>{0});
+    QVERIFY(!f.app->loadedNagScreen());
+    QVERIFY(!f.app->loadedMain());
+    AppFixture::settle();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
+}
+
+void LifecycleTest::quitUnloadsHiddenMainWindowToo()
+{
+    AppFixture f;
+    f.app->StartApplication();
+    f.read(0.0f);
+    QVERIFY(f.app->loadedDisplay());
+    QTest::mouseClick(f.app->loadedDisplay()->cmdExit, Qt::LeftButton);
+    AppFixture::settle();
+    QVERIFY(!f.app->loadedDisplay());
+    QVERIFY(f.app->loadedMain() && !f.app->loadedMain()->isVisible());
+    QVERIFY(AppFixture::shown(f.app->loadedNagScreen()));
+
+    f.app->QuitApplication();
+    QCOMPARE(f.fake.processExit.statuses, QList<int>{0});
+    QVERIFY(!f.app->loadedMain());
+    QVERIFY(!f.app->loadedNagScreen());
+}
+
+QTEST_MAIN(LifecycleTest)
+#include "test_lifecycle.moc"

@@ -1,0 +1,242 @@
+#include "app_fixture.h"
+
+#include "links/page_catalogue.h"
+#include "oracle/kanji_table.h"
+
+#include <QPushButton>
+
+using namespace kojiban;
+using namespace kojiban::test;
+
+class ReadingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void pleaseWaitThenTheDrawnStone_data();
+    void pleaseWaitThenTheDrawnStone();
+    void resultComesNoEarlierThanThreeSeconds();
+    void keyboardStartsAReadingToo_data();
+    void keyboardStartsAReadingToo();
+    void menusWorkDuringThePause();
+    void leavingDuringThePauseAbandonsTheReading();
+    void aboutBoxHoldsThePause();
+    void backReturnsToTheIdleMainWindow_data();
+    void backReturnsToTheIdleMainWindow();
+    void everyReadingLoadsTheResultWindowAfresh();
+
+private:
+    std::unique_ptr<AppFixture> f;
+};
+
+void ReadingTest::init()
+{
+    f = std::make_unique<AppFixture>();
+    f->fake.random.values = {0.5f}; // the banner choice at start-up
+    f->app->StartApplication();
+}
+
+void ReadingTest::cleanup()
+{
+    f.reset();
+}
+
+void ReadingTest::pleaseWaitThenTheDrawnStone_data()
+{
+    QTest::addColumn<float>("r");
+    QTest::addColumn<int>("stone");
+    QTest::addColumn<QSize>("boxSize");
+    QTest::newRow("r = 0") << 0.0f << 1 << QSize(220, 82);
+    QTest::newRow("stone 20 is wider and lower") << 0.39f << 20 << QSize(252, 68);
+    QTest::newRow("stone 35 is It") << 0.69f << 35 << QSize(218, 82);
+    QTest::newRow("largest float below 1") << std::nextafter(1.0f, 0.0f) << 50 << QSize(222, 82);
+}
+
+void ReadingTest::pleaseWaitThenTheDrawnStone()
+{
+    QFETCH(float, r);
+    QFETCH(int, stone);
+    QFETCH(QSize, boxSize);
+    frmMain *main = f->app->loadedMain();
+    bool checkedDuringPause = false;
+    f->read(r, [&] {
+        checkedDuringPause = true;
+        QVERIFY(main->isVisible());
+        QVERIFY(main->PicKanji->isHidden());
+        QVERIFY(main->picMessage->isVisible());
+        QCOMPARE(main->pi->text(), QStringLiteral("Please Wait"));
+        QVERIFY(!f->app->loadedDisplay());
+    });
+    QVERIFY(checkedDuringPause);
+
+    const KanjiStone &expected = kanjiStones()[stone - 1];
+    frmDisplay *display = f->app->loadedDisplay();
+    QVERIFY(AppFixture::shown(display));
+    QVERIFY(!main->isVisible());
+    QCOMPARE(f->app->kanji().intKanjiNumber, stone);
+    QCOMPARE(display->lblEnglishName->text(), expected.englishName);
+    QCOMPARE(display->lblJapaneseNme->text(), expected.japaneseName);
+    QCOMPARE(display->lblDescription->text(), expected.description);
+    // The box takes the picture's size plus its border and keeps its top-left corner.
+    QCOMPARE(display->picResult->geometry(), QRect(QPoint(177, 40), boxSize));
+    QCOMPARE(display->picResult->pixmap().toImage(), stonePictures().ListImages(stone).toImage());
+    // The closing screen was loaded on the way, but never left on the screen.
+    QVERIFY(f->app->loadedNagScreen());
+    QVERIFY(!f->app->loadedNagScreen()->isVisible());
+    QVERIFY(!f->app->loadedNagScreen()->windowHandle());
+}
+
+void ReadingTest::resultComesNoEarlierThanThreeSeconds()
+{
+    QTimer driver;
+    int ticks = 0;
+    connect(&driver, &QTimer::timeout, [&] {
+        if (!f->app->readingFlow().inProgress())
+            return;
+        if (ticks++ == 0) {
+            f->fake.clock.advance(2999ms);
+            QVERIFY(!f->app->loadedDisplay());
+        } else {
+            f->fake.clock.advance(1ms);
+        }
+    });
+    driver.start(0);
+    QTest::mouseClick(f->app->main().PicKanji, Qt::LeftButton);
+    AppFixture::settle();
+    QCOMPARE(ticks, 2);
+    QVERIFY(AppFixture::shown(f->app->loadedDisplay()));
+}
+
+void ReadingTest::keyboardStartsAReadingToo_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+}
+
+void ReadingTest::keyboardStartsAReadingToo()
+{
+    QFETCH(int, key);
+    PictureBox *picture = f->app->main().PicKanji;
+    QCOMPARE(picture->focusPolicy(), Qt::StrongFocus);
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, [&] {
+        if (f->app->readingFlow().inProgress())
+            f->fake.clock.advance(3s);
+    });
+    driver.start(0);
+    QTest::keyClick(picture, Qt::Key(key));
+    AppFixture::settle();
+    QVERIFY(AppFixture::shown(f->app->loadedDisplay()));
+}
+
+void ReadingTest::menusWorkDuringThePause()
+{
+    f->read(0.0f, [&] {
+        f->app->main().help.mnuOnline->trigger();
+        f->app->main().Label61->clicked();
+    });
+    QCOMPARE(f->fake.urls.opened, (QList<QUrl>{pageUrl(Page::HelpWebPage), pageUrl(Page::HomePage)}));
+    QVERIFY(AppFixture::shown(f->app->loadedDisplay()));
+}
+
+void ReadingTest::leavingDuringThePauseAbandonsTheReading()
+{
+    f->read(0.0f, [&] { f->app->main().close(); });
+    QVERIFY(!f->app->loadedMain());
+    QVERIFY(!f->app->loadedDisplay());
+    QVERIFY(AppFixture::shown(f->app->loadedNagScreen()));
+    QCOMPARE(f->app->kanji().intKanjiNumber, 0);
+}
+
+void ReadingTest::aboutBoxHoldsThePause()
+{
+    bool opened = false;
+    bool heldWhileOpen = false;
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, [&] {
+        if (opened || !f->app->readingFlow().inProgress())
+            return;
+        opened = true;
+        QTimer::singleShot(0, [&] {
+            frmAbout *about = f->app->loadedAbout();
+            QVERIFY(about && about->isVisible());
+            f->fake.clock.advance(10s); // the time runs out while the box is open
+            AppFixture::settle();
+            heldWhileOpen = !f->app->loadedDisplay();
+            about->cmdOK->click();
+        });
+        f->app->main().help.mnuAbout->trigger();
+    });
+    driver.start(0);
+    QTest::mouseClick(f->app->main().PicKanji, Qt::LeftButton);
+    AppFixture::settle();
+
+    QVERIFY(opened);
+    QVERIFY(heldWhileOpen);
+    QVERIFY(!f->app->loadedAbout());
+    // Nothing moved the clock after the box closed: the result followed at once.
+    QVERIFY(AppFixture::shown(f->app->loadedDisplay()));
+}
+
+void ReadingTest::backReturnsToTheIdleMainWindow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Back button") << "button";
+    QTest::newRow("File Back") << "menu";
+    QTest::newRow("Alt+B") << "alt+b";
+    QTest::newRow("Enter at first") << "enter";
+}
+
+void ReadingTest::backReturnsToTheIdleMainWindow()
+{
+    QFETCH(QString, how);
+    f->read(0.0f);
+    frmDisplay *display = f->app->loadedDisplay();
+    display->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(display));
+    QCOMPARE(QApplication::focusWidget(), display->cmdOK);
+    if (how == "button")
+        QTest::mouseClick(display->cmdOK, Qt::LeftButton);
+    else if (how == "menu")
+        display->mnuFileBack->trigger();
+    else if (how == "alt+b")
+        QTest::keyClick(display, Qt::Key_B, Qt::AltModifier);
+    else
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // An access key presses its button the way a click does, a moment later.
+    QTRY_VERIFY(!f->app->loadedDisplay());
+
+    frmMain *main = f->app->loadedMain();
+    QVERIFY(AppFixture::shown(main));
+    QVERIFY(main->PicKanji->isVisible());
+    QVERIFY(main->picMessage->isHidden());
+    QVERIFY(!f->app->loadedDisplay());
+    QVERIFY(!f->app->loadedNagScreen()->isVisible());
+    QVERIFY(f->fake.processExit.statuses.isEmpty());
+}
+
+void ReadingTest::everyReadingLoadsTheResultWindowAfresh()
+{
+    f->read(0.39f);
+    QPointer<frmDisplay> first = f->app->loadedDisplay();
+    first->move(first->pos() + QPoint(40, 30)); // the user moves it
+    first->cmdOK->click();
+    AppFixture::settle();
+    QVERIFY(!first);
+
+    f->read(0.0f);
+    frmDisplay *second = f->app->loadedDisplay();
+    QVERIFY(AppFixture::shown(second));
+    QCOMPARE(second->lblEnglishName->text(), QStringLiteral("Actor"));
+    QCOMPARE(second->picResult->size(), QSize(220, 82));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Centred before the window frame is known: allow for its border.
+    QVERIFY(qAbs(second->frameGeometry().center().x() - screen.center().x()) <= 4);
+    // Whatever the main window shows, the result window offers full branding.
+    QVERIFY(second->banners.lblFullBrand->isVisible());
+    QVERIFY(!second->banners.lblCobrand->isVisible());
+}
+
+QTEST_MAIN(ReadingTest)
+#include "test_reading.moc"
