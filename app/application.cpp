@@ -56,6 +56,7 @@ void Application::QuitApplication()
     if (ended_)
         return;
     ended_ = true;
+    services_.instanceLock.release();
     services_.processExit.end(0);
 }
 

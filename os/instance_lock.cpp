@@ -21,4 +21,10 @@ bool RuntimeDirInstanceLock::tryAcquire()
     return lock_->error() != QLockFile::LockFailedError;
 }
 
+void RuntimeDirInstanceLock::release()
+{
+    if (lock_ && lock_->isLocked())
+        lock_->unlock();
+}
+
 } // namespace kojiban

@@ -12,6 +12,8 @@ public:
     virtual ~InstanceLock() = default;
     // True when this process now holds the lock (held until the process ends).
     virtual bool tryAcquire() = 0;
+    // Gives the lock up before the process ends.
+    virtual void release() = 0;
 };
 
 // A lock file in the user's private runtime directory; a lock left by a dead process is taken over.
@@ -19,6 +21,7 @@ class RuntimeDirInstanceLock final : public InstanceLock {
 public:
     explicit RuntimeDirInstanceLock(QString name);
     bool tryAcquire() override;
+    void release() override;
 
 private:
     QString name_;

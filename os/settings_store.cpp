@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QStringDecoder>
 
 namespace kojiban {
@@ -41,20 +42,33 @@ QtSettingsStore::QtSettingsStore(QString applicationName)
 {
 }
 
+QString QtSettingsStore::fileName() const
+{
+    // Where QSettings keeps a user's native settings on this system; known before QSettings
+    // reads the file, so that a huge or foreign file is never parsed at all.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QLatin1Char('/') + applicationName_ + QLatin1Char('/') + applicationName_ +
+           QLatin1String(".conf");
+}
+
 std::optional<QString> QtSettingsStore::read(const QString &section, const QString &key)
 {
+    if (!looksLikeText(fileName()))
+        return std::nullopt;
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, applicationName_,
                        applicationName_);
-    if (settings.status() != QSettings::NoError || !looksLikeText(settings.fileName()))
+    if (settings.status() != QSettings::NoError)
         return std::nullopt;
     return settings.value(fullKey(section, key)).toString();
 }
 
 bool QtSettingsStore::write(const QString &section, const QString &key, const QString &value)
 {
+    if (!looksLikeText(fileName()))
+        return false;
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, applicationName_,
                        applicationName_);
-    if (settings.status() != QSettings::NoError || !looksLikeText(settings.fileName()))
+    if (settings.status() != QSettings::NoError || settings.fileName() != fileName())
         return false;
     settings.setValue(fullKey(section, key), value);
     settings.sync();

@@ -23,6 +23,7 @@ public:
     explicit QtSettingsStore(QString applicationName);
     std::optional<QString> read(const QString &section, const QString &key) override;
     bool write(const QString &section, const QString &key, const QString &value) override;
+    QString fileName() const;
 
 private:
     QString applicationName_;

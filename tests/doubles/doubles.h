@@ -69,8 +69,10 @@ public:
 
 class FakeInstanceLock final : public InstanceLock {
 public:
-    bool tryAcquire() override { return free; }
+    bool tryAcquire() override { return held = free; }
+    void release() override { held = false; }
     bool free = true;
+    bool held = false;
 };
 
 class ScriptedMessageBoxes final : public MessageBoxes {

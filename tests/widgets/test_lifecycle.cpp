@@ -148,6 +148,7 @@ void LifecycleTest::closingScreenEndsTheProgramOnce()
     // The closing screen's unload step re-enters the quit; the process still ends exactly once.
     // (An access key presses its button a moment later.)
     QTRY_COMPARE(f.fake.processExit.statuses, QList<int>{0});
+    QVERIFY(!f.fake.instanceLock.held); // the next start finds no lock of ours
     QVERIFY(!f.app->loadedNagScreen());
     QVERIFY(!f.app->loadedMain());
     AppFixture::settle();
