@@ -1,0 +1,33 @@
+#include "app_fixture.h"
+
+using namespace kojiban;
+using namespace kojiban::test;
+
+// Run with QT_SCALE_FACTOR=2: the layout keeps its size, the pictures get their fine versions.
+class HighDpiTest : public QObject {
+    Q_OBJECT
+private slots:
+    void sameLayoutSharperPictures();
+};
+
+void HighDpiTest::sameLayoutSharperPictures()
+{
+    QCOMPARE(qApp->devicePixelRatio(), 2.0);
+    AppFixture f;
+    f.fake.random.values = {0.5f};
+    f.app->StartApplication();
+    frmMain &main = f.app->main();
+    QCOMPARE(main.centralWidget()->size(), QSize(438, 309));
+    QCOMPARE(main.PicKanji->geometry(), QRect(110, 64, 218, 82));
+    QCOMPARE(main.PicKanji->pixmap().devicePixelRatio(), 2.0);
+    QCOMPARE(main.PicKanji->pixmap().size(), QSize(432, 160));
+
+    f.read(0.39f); // stone 20
+    frmDisplay *display = f.app->loadedDisplay();
+    QCOMPARE(display->picResult->size(), QSize(252, 68));
+    QCOMPARE(display->picResult->pixmap().size(), QSize(500, 132));
+    QCOMPARE(iconPictures().ListImages(1).size(), QSize(64, 64));
+}
+
+QTEST_MAIN(HighDpiTest)
+#include "test_high_dpi.moc"
