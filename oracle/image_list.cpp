@@ -47,14 +47,14 @@ QIcon programIcon()
 
 QCursor handCursor(HandCursor variant)
 {
-    // The hot spot is the tip of the index finger.
-    if (variant == HandCursor::Shaded)
-        return QCursor(ImageList(1, [](int) { return QStringLiteral(":/cursors/hand-shaded.png"); })
-                           .ListImages(1),
-                       15, 9);
-    return QCursor(
+    // Decoded once; every link of every window shares them. The hot spot is the fingertip.
+    static const QCursor shaded(
+        ImageList(1, [](int) { return QStringLiteral(":/cursors/hand-shaded.png"); }).ListImages(1),
+        15, 9);
+    static const QCursor plain(
         ImageList(1, [](int) { return QStringLiteral(":/cursors/hand-plain.png"); }).ListImages(1),
         15, 10);
+    return variant == HandCursor::Shaded ? shaded : plain;
 }
 
 } // namespace kojiban
