@@ -15,14 +15,11 @@ Application::Application(Services &services)
     , main_([this] { return loadMain(); })
     , display_([this] { return loadDisplay(); })
     , nag_([this] { return loadNagScreen(nagLoadShows_); })
-    , about_([this] { return new frmAbout(help_); })
-{
-}
+    , about_([this] { return new frmAbout(help_); }) {}
 
 Application::~Application() = default;
 
-void Application::StartApplication()
-{
+void Application::StartApplication() {
     if (!services_.instanceLock.tryAcquire()) {
         services_.messages.inform(QStringLiteral("Application is already running"));
         QuitApplication();
@@ -34,14 +31,12 @@ void Application::StartApplication()
     CoBrand_Randomize();
 }
 
-void Application::CoBrand_Randomize()
-{
+void Application::CoBrand_Randomize() {
     intCoBrandRandomNumber = coBrandNumberFor(services_.random.next());
     main().banners.apply(bannerActionFor(intCoBrandRandomNumber));
 }
 
-void Application::QuitApplication()
-{
+void Application::QuitApplication() {
     // Re-entered from the closing screen's unload step; the inner call ends the process and the
     // outer pass must not go on.
     quitting_ = true;
@@ -60,47 +55,40 @@ void Application::QuitApplication()
     services_.processExit.end(0);
 }
 
-frmNagScreen2 &Application::nagScreen()
-{
+frmNagScreen2 &Application::nagScreen() {
     return nag_.get();
 }
 
-void Application::unloadMain()
-{
+void Application::unloadMain() {
     flow_.abandon();
     if (main_.release())
         leavingStep();
 }
 
-void Application::unloadDisplay()
-{
+void Application::unloadDisplay() {
     if (display_.release())
         leavingStep();
 }
 
-void Application::unloadNagScreen()
-{
+void Application::unloadNagScreen() {
     if (nag_.release())
         QuitApplication();
 }
 
-void Application::leavingStep()
-{
+void Application::leavingStep() {
     // While quitting, nothing may reach the screen any more.
     if (!quitting_)
         showNagScreen();
 }
 
-void Application::showNagScreen()
-{
+void Application::showNagScreen() {
     if (frmNagScreen2 *loaded = nag_.loaded())
         loaded->showTopmost();
     else
         nag_.get(); // loading shows it
 }
 
-void Application::hideNagScreen()
-{
+void Application::hideNagScreen() {
     if (frmNagScreen2 *loaded = nag_.loaded()) {
         loaded->hide();
         return;
@@ -111,16 +99,14 @@ void Application::hideNagScreen()
     nagLoadShows_ = true;
 }
 
-void Application::showAbout()
-{
+void Application::showAbout() {
     frmAbout &about = about_.get();
     centreOnScreen(&about);
     about.exec();
     about_.release();
 }
 
-void Application::goBack()
-{
+void Application::goBack() {
     frmMain &mainWindow = main();
     mainWindow.showIdle();
     unloadDisplay();
@@ -128,37 +114,35 @@ void Application::goBack()
     hideNagScreen();
 }
 
-void Application::showPleaseWait()
-{
+void Application::showPleaseWait() {
     main().showWaiting();
 }
 
-void Application::showReading(const modKanji &reading)
-{
+void Application::showReading(const modKanji &reading) {
     frmDisplay &result = display();
-    result.showReading(main().IMGKanji.ListImages(reading.intKanjiNumber), reading.strKanjiEnglishName,
-                       reading.strKanjiJapaneseName, reading.strKanjiDescription);
+    result.showReading(main().IMGKanji.ListImages(reading.intKanjiNumber),
+                       reading.strKanjiEnglishName, reading.strKanjiJapaneseName,
+                       reading.strKanjiDescription);
     main().hide();
     hideNagScreen();
     result.show();
 }
 
-frmMain *Application::loadMain()
-{
+frmMain *Application::loadMain() {
     auto *form = new frmMain(help_);
     centreOnScreen(form);
     form->installEventFilter(this);
     // Queued: the reading waits in an event loop of its own, which must not run inside the
     // picture's mouse handler.
-    connect(form, &frmMain::PicKanji_Click, this, [this] { flow_.PicKanji_Click(); },
-            Qt::QueuedConnection);
+    connect(
+        form, &frmMain::PicKanji_Click, this, [this] { flow_.PicKanji_Click(); },
+        Qt::QueuedConnection);
     connect(form, &frmMain::mnuExit_Click, this, &Application::unloadMain);
     connect(form, &frmMain::mnuAbout_Click, this, &Application::showAbout);
     return form;
 }
 
-frmDisplay *Application::loadDisplay()
-{
+frmDisplay *Application::loadDisplay() {
     auto *form = new frmDisplay(help_);
     centreOnScreen(form);
     form->installEventFilter(this);
@@ -168,8 +152,7 @@ frmDisplay *Application::loadDisplay()
     return form;
 }
 
-frmNagScreen2 *Application::loadNagScreen(bool show)
-{
+frmNagScreen2 *Application::loadNagScreen(bool show) {
     auto *form = new frmNagScreen2(help_, referral_, services_.messages, services_.random);
     form->installEventFilter(this);
     connect(form, &frmNagScreen2::cmdClose_Click, this, &Application::QuitApplication);
@@ -177,8 +160,7 @@ frmNagScreen2 *Application::loadNagScreen(bool show)
     return form;
 }
 
-bool Application::eventFilter(QObject *watched, QEvent *event)
-{
+bool Application::eventFilter(QObject *watched, QEvent *event) {
     // The close box unloads the window, whatever kind it is.
     if (event->type() == QEvent::Close) {
         event->ignore();

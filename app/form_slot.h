@@ -9,19 +9,15 @@ namespace kojiban {
 
 // Holds at most one window of a kind: loaded on first use, discarded on unload so that the next
 // use loads it afresh.
-template <class Form>
-class FormSlot {
+template <class Form> class FormSlot {
 public:
     explicit FormSlot(std::function<Form *()> load)
-        : load_(std::move(load))
-    {
-    }
+        : load_(std::move(load)) {}
     FormSlot(const FormSlot &) = delete;
     FormSlot &operator=(const FormSlot &) = delete;
     ~FormSlot() { delete form_.data(); }
 
-    Form &get()
-    {
+    Form &get() {
         if (!form_)
             form_ = load_();
         return *form_;
@@ -31,8 +27,7 @@ public:
     // Empties the slot at once, so that whatever runs next sees the window as unloaded, and
     // hands the window back for its unload step. The window itself goes once control is back
     // in the event loop: an unload usually starts inside one of its own handlers.
-    Form *release()
-    {
+    Form *release() {
         Form *form = form_.data();
         form_ = nullptr;
         if (form) {

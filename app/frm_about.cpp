@@ -20,8 +20,7 @@ constexpr Twips Line2{0, 3480, 6150, 15};
 
 } // namespace layout
 
-frmAbout::frmAbout(modHelp &help)
-{
+frmAbout::frmAbout(modHelp &help) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowRole(objectName()); // lets scripts and window managers tell the windows apart
     setWindowTitle(QStringLiteral("Kojiban v1.20"));
@@ -48,11 +47,12 @@ frmAbout::frmAbout(modHelp &help)
     picIcon->setFocusPolicy(Qt::StrongFocus);
     picIcon->setPicture(iconPictures().ListImages(1));
 
-    Label1 = addLabel(this, "Label1",
-                      QStringLiteral("Kojiban is an oracle based on the Japanese Kanji Alphabet. The "
-                                     "Kanji stones have been long used for fortune telling in Japan "
-                                     "and considered to be very auspicious."),
-                      layout::Label1, verdana(8.25), Qt::white);
+    Label1 =
+        addLabel(this, "Label1",
+                 QStringLiteral("Kojiban is an oracle based on the Japanese Kanji Alphabet. The "
+                                "Kanji stones have been long used for fortune telling in Japan "
+                                "and considered to be very auspicious."),
+                 layout::Label1, verdana(8.25), Qt::white);
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label2 = addLabel(this, "Label2", QStringLiteral("Kojiban v1.20"), layout::Label2,
@@ -66,9 +66,9 @@ frmAbout::frmAbout(modHelp &help)
                       layout::Label3, verdana(8.25, true), Qt::white);
     Label3->setWordWrap(true);
     Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblHomePage = addLink(this, "lblHomePage",
-                          QStringLiteral("Click here to visit ") + publisherSiteName(),
-                          layout::lblHomePage, verdana(8.25, true, true), pink, HandCursor::Shaded);
+    lblHomePage =
+        addLink(this, "lblHomePage", QStringLiteral("Click here to visit ") + publisherSiteName(),
+                layout::lblHomePage, verdana(8.25, true, true), pink, HandCursor::Shaded);
     connect(lblHomePage, &LinkLabel::clicked, [&help] { help.OpenHomePage(); });
     connect(lblCoBrand, &LinkLabel::clicked, [&help] { help.OpenFullyBrandedPage(); });
 

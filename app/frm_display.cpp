@@ -35,8 +35,8 @@ namespace {
 
 const QColor valuePink(255, 192, 255);
 
-QPushButton *addButton(QWidget *parent, const char *name, const QString &caption, const Twips &where)
-{
+QPushButton *addButton(QWidget *parent, const char *name, const QString &caption,
+                       const Twips &where) {
     auto *button = new QPushButton(caption, parent);
     place(button, name, where);
     button->setFont(verdana(8.25, true));
@@ -50,8 +50,7 @@ QPushButton *addButton(QWidget *parent, const char *name, const QString &caption
 
 } // namespace
 
-frmDisplay::frmDisplay(modHelp &helpPages)
-{
+frmDisplay::frmDisplay(modHelp &helpPages) {
     setObjectName(QStringLiteral("frmDisplay"));
     setWindowRole(objectName()); // lets scripts and window managers tell the windows apart
     setWindowTitle(QStringLiteral("Kojiban v1.20"));
@@ -75,10 +74,12 @@ frmDisplay::frmDisplay(modHelp &helpPages)
 
     const QFont heading = verdana(8.25, true, true);
     const QFont value = verdana(8.25, true);
-    Label2 = addLabel(Frame1, "Label2", QStringLiteral("English Name"), layout::Label2, heading, Qt::white);
+    Label2 = addLabel(Frame1, "Label2", QStringLiteral("English Name"), layout::Label2, heading,
+                      Qt::white);
     lblEnglishName = addLabel(Frame1, "lblEnglishName", QStringLiteral("lblEnglishName"),
                               layout::lblEnglishName, value, valuePink);
-    Label3 = addLabel(Frame1, "Label3", QStringLiteral("Japanese Name"), layout::Label3, heading, Qt::white);
+    Label3 = addLabel(Frame1, "Label3", QStringLiteral("Japanese Name"), layout::Label3, heading,
+                      Qt::white);
     lblJapaneseNme = addLabel(Frame1, "lblJapaneseNme", QStringLiteral("lblJapaneseNme"),
                               layout::lblJapaneseNme, value, valuePink);
     Label4 = addLabel(Frame1, "Label4", QStringLiteral("More About Kanji"), layout::Label4, heading,
@@ -123,26 +124,24 @@ frmDisplay::frmDisplay(modHelp &helpPages)
 }
 
 void frmDisplay::showReading(const QPixmap &picture, const QString &englishName,
-                             const QString &japaneseName, const QString &description)
-{
+                             const QString &japaneseName, const QString &description) {
     picResult->setPicture(picture);
     lblEnglishName->setText(englishName);
     lblJapaneseNme->setText(japaneseName);
     lblDescription->setText(description);
     centreOnAxis(lblEnglishName);
     centreOnAxis(lblJapaneseNme);
-    picResult->setAccessibleName(englishName + QStringLiteral(" (") + japaneseName + QLatin1Char(')'));
+    picResult->setAccessibleName(englishName + QStringLiteral(" (") + japaneseName +
+                                 QLatin1Char(')'));
     lblDescription->setAccessibleName(description);
 }
 
-QString frmDisplay::readingText() const
-{
+QString frmDisplay::readingText() const {
     return lblEnglishName->text() + QLatin1Char('\n') + lblJapaneseNme->text() + QLatin1Char('\n') +
            lblDescription->text();
 }
 
-void frmDisplay::keyPressEvent(QKeyEvent *event)
-{
+void frmDisplay::keyPressEvent(QKeyEvent *event) {
     // Exit is both the default and the cancel button: Esc, and Enter where no button has the focus.
     switch (event->key()) {
     case Qt::Key_Escape:
@@ -159,8 +158,7 @@ void frmDisplay::keyPressEvent(QKeyEvent *event)
     QMainWindow::keyPressEvent(event);
 }
 
-void frmDisplay::centreOnAxis(QLabel *label)
-{
+void frmDisplay::centreOnAxis(QLabel *label) {
     label->adjustSize();
     label->move(qRound(layout::axis - label->width() / 2.0), label->y());
 }

@@ -27,8 +27,7 @@ constexpr Twips banners{240, 120, 5985, 615};
 
 } // namespace layout
 
-frmMain::frmMain(modHelp &helpPages)
-{
+frmMain::frmMain(modHelp &helpPages) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowRole(objectName()); // lets scripts and window managers tell the windows apart
     setWindowTitle(QStringLiteral("Kojiban v1.20"));
@@ -95,14 +94,12 @@ frmMain::frmMain(modHelp &helpPages)
     PicKanji->setFocus();
 }
 
-void frmMain::showIdle()
-{
+void frmMain::showIdle() {
     PicKanji->show();
     picMessage->hide();
 }
 
-void frmMain::showWaiting()
-{
+void frmMain::showWaiting() {
     PicKanji->hide();
     picMessage->show();
 }

@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QFileInfo>
 
-int main(int argc, char *argv[])
-{
+int main(int argc, char *argv[]) {
     QApplication qtApp(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     // The program ends only through its closing screen, never because a window went away.
     QApplication::setQuitOnLastWindowClosed(false);
-    const QString programName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    const QString programName =
+        QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 
     kojiban::DesktopUrlOpener urls;
     kojiban::QtSettingsStore settings(programName);

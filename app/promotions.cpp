@@ -14,8 +14,7 @@ const QColor linkPink(255, 192, 255);
 
 } // namespace
 
-LinkLabel *addForumBanner(QWidget *frame2, const Twips &where, modHelp &help)
-{
+LinkLabel *addForumBanner(QWidget *frame2, const Twips &where, modHelp &help) {
     auto *label = addLink(frame2, "Label61", forumBannerCaption(), where, verdana(8.25, true, true),
                           linkPink, HandCursor::Plain);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -24,27 +23,25 @@ LinkLabel *addForumBanner(QWidget *frame2, const Twips &where, modHelp &help)
     return label;
 }
 
-void BannerPair::bringToFront(LinkLabel *banner)
-{
+void BannerPair::bringToFront(LinkLabel *banner) {
     LinkLabel *other = banner == lblFullBrand ? lblCobrand : lblFullBrand;
     banner->show();
     banner->raise();
     other->hide();
 }
 
-void BannerPair::apply(BannerAction action)
-{
+void BannerPair::apply(BannerAction action) {
     if (action == BannerAction::CoBrandToFront)
         bringToFront(lblCobrand);
     else if (action == BannerAction::FullBrandToFront)
         bringToFront(lblFullBrand);
 }
 
-BannerPair addBanners(QWidget *frame5, const Twips &where, Qt::Alignment alignment, modHelp &help)
-{
+BannerPair addBanners(QWidget *frame5, const Twips &where, Qt::Alignment alignment, modHelp &help) {
     const QColor ground = QApplication::palette("QMenu").color(QPalette::Text);
     auto make = [&](const char *name, const QString &caption, HandCursor cursor) {
-        auto *label = addLink(frame5, name, caption, where, verdana(8.25, true, true), linkPink, cursor);
+        auto *label =
+            addLink(frame5, name, caption, where, verdana(8.25, true, true), linkPink, cursor);
         label->setAlignment(alignment | Qt::AlignTop);
         label->setWordWrap(true);
         setBackground(label, ground);
@@ -52,15 +49,15 @@ BannerPair addBanners(QWidget *frame5, const Twips &where, Qt::Alignment alignme
     };
     BannerPair pair{make("lblFullBrand", fullBrandCaption(), HandCursor::Shaded),
                     make("lblCobrand", coBrandCaption(), HandCursor::Plain)};
-    QObject::connect(pair.lblFullBrand, &LinkLabel::clicked, [&help] { help.OpenFullyBrandedPage(); });
+    QObject::connect(pair.lblFullBrand, &LinkLabel::clicked,
+                     [&help] { help.OpenFullyBrandedPage(); });
     QObject::connect(pair.lblCobrand, &LinkLabel::clicked, [&help] { help.OpenCoBrandPage(); });
     pair.bringToFront(pair.lblFullBrand);
     return pair;
 }
 
 HelpMenu addHelpMenu(QMenuBar *bar, modHelp &help, const QString &updateCaption,
-                     const char *firstSeparator, const char *secondSeparator)
-{
+                     const char *firstSeparator, const char *secondSeparator) {
     HelpMenu menu{};
     menu.mnuHelp = bar->addMenu(QStringLiteral("&Help"));
     menu.mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
@@ -81,8 +78,7 @@ HelpMenu addHelpMenu(QMenuBar *bar, modHelp &help, const QString &updateCaption,
     return menu;
 }
 
-QAction *addMakeMoney(QMenuBar *bar, modHelp &help)
-{
+QAction *addMakeMoney(QMenuBar *bar, modHelp &help) {
     QAction *action = bar->addAction(QStringLiteral("Make Money &Online"));
     action->setObjectName(QStringLiteral("mkmoney"));
     action->setEnabled(false);

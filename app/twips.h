@@ -6,8 +6,7 @@
 namespace kojiban {
 
 // Window layouts are drawn up in twips, 15 to the pixel at 96 dots per inch.
-constexpr int pixels(int twips)
-{
+constexpr int pixels(int twips) {
     return (twips * 2 + 15) / 30; // rounded to the nearest pixel
 }
 
@@ -17,12 +16,13 @@ struct Twips {
     int width;
     int height;
 
-    constexpr QRect toPixels() const { return {pixels(left), pixels(top), pixels(width), pixels(height)}; }
+    constexpr QRect toPixels() const {
+        return {pixels(left), pixels(top), pixels(width), pixels(height)};
+    }
     constexpr QPoint topLeft() const { return {pixels(left), pixels(top)}; }
 };
 
-constexpr QSize pixelSize(int widthTwips, int heightTwips)
-{
+constexpr QSize pixelSize(int widthTwips, int heightTwips) {
     return {pixels(widthTwips), pixels(heightTwips)};
 }
 

@@ -11,8 +11,7 @@
 
 namespace kojiban {
 
-QFont verdana(qreal points, bool bold, bool underline)
-{
+QFont verdana(qreal points, bool bold, bool underline) {
     QFont font(QStringLiteral("Verdana"));
     font.setFamilies({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")});
     font.setPointSizeF(points);
@@ -21,8 +20,7 @@ QFont verdana(qreal points, bool bold, bool underline)
     return font;
 }
 
-QFont sansSerif(qreal points)
-{
+QFont sansSerif(qreal points) {
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
     font.setStyleHint(QFont::SansSerif);
@@ -31,14 +29,12 @@ QFont sansSerif(qreal points)
     return font;
 }
 
-void place(QWidget *widget, const char *name, const Twips &where)
-{
+void place(QWidget *widget, const char *name, const Twips &where) {
     widget->setObjectName(QLatin1String(name));
     widget->setGeometry(where.toPixels());
 }
 
-void setTextColor(QWidget *widget, const QColor &color)
-{
+void setTextColor(QWidget *widget, const QColor &color) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::ButtonText, color);
@@ -46,16 +42,14 @@ void setTextColor(QWidget *widget, const QColor &color)
     widget->setPalette(palette);
 }
 
-void setBackground(QWidget *widget, const QColor &color)
-{
+void setBackground(QWidget *widget, const QColor &color) {
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Window, color);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
 
-QFrame *addPanel(QWidget *parent, const char *name, const Twips &where, const QColor &background)
-{
+QFrame *addPanel(QWidget *parent, const char *name, const Twips &where, const QColor &background) {
     auto *frame = new QFrame(parent);
     place(frame, name, where);
     frame->setFrameShape(QFrame::NoFrame);
@@ -66,8 +60,7 @@ QFrame *addPanel(QWidget *parent, const char *name, const Twips &where, const QC
 namespace {
 
 void setUp(QLabel *label, const char *name, const QString &text, const Twips &where,
-           const QFont &font, const QColor &color)
-{
+           const QFont &font, const QColor &color) {
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setFont(font);
@@ -80,8 +73,7 @@ void setUp(QLabel *label, const char *name, const QString &text, const Twips &wh
 } // namespace
 
 QLabel *addLabel(QWidget *parent, const char *name, const QString &text, const Twips &where,
-                 const QFont &font, const QColor &color)
-{
+                 const QFont &font, const QColor &color) {
     auto *label = new QLabel(parent);
     setUp(label, name, text, where, font, color);
     return label;
@@ -93,26 +85,21 @@ namespace {
 class LinkAccessible : public QAccessibleWidget {
 public:
     explicit LinkAccessible(LinkLabel *label)
-        : QAccessibleWidget(label, QAccessible::Link)
-    {
-    }
-    QString text(QAccessible::Text t) const override
-    {
+        : QAccessibleWidget(label, QAccessible::Link) {}
+    QString text(QAccessible::Text t) const override {
         const auto *label = static_cast<const LinkLabel *>(widget());
         if (t == QAccessible::Name && label->accessibleName().isEmpty())
             return label->text();
         return QAccessibleWidget::text(t);
     }
     QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString &action) override
-    {
+    void doAction(const QString &action) override {
         if (action == pressAction())
             emit static_cast<LinkLabel *>(widget())->clicked();
     }
 };
 
-QAccessibleInterface *linkAccessibleFactory(const QString &className, QObject *object)
-{
+QAccessibleInterface *linkAccessibleFactory(const QString &className, QObject *object) {
     if (className == QLatin1String(LinkLabel::staticMetaObject.className()))
         return new LinkAccessible(static_cast<LinkLabel *>(object));
     return nullptr;
@@ -121,29 +108,26 @@ QAccessibleInterface *linkAccessibleFactory(const QString &className, QObject *o
 } // namespace
 
 LinkLabel::LinkLabel(QWidget *parent, HandCursor cursor)
-    : QLabel(parent)
-{
+    : QLabel(parent) {
     static const bool factoryInstalled = (QAccessible::installFactory(linkAccessibleFactory), true);
     Q_UNUSED(factoryInstalled);
     setCursor(handCursor(cursor));
 }
 
-void LinkLabel::mousePressEvent(QMouseEvent *event)
-{
+void LinkLabel::mousePressEvent(QMouseEvent *event) {
     pressed_ = event->button() == Qt::LeftButton;
 }
 
-void LinkLabel::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+void LinkLabel::mouseReleaseEvent(QMouseEvent *event) {
+    const bool click = pressed_ && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
     pressed_ = false;
     if (click)
         emit clicked();
 }
 
 LinkLabel *addLink(QWidget *parent, const char *name, const QString &text, const Twips &where,
-                   const QFont &font, const QColor &color, HandCursor cursor)
-{
+                   const QFont &font, const QColor &color, HandCursor cursor) {
     auto *label = new LinkLabel(parent, cursor);
     setUp(label, name, text, where, font, color);
     return label;
@@ -151,8 +135,7 @@ LinkLabel *addLink(QWidget *parent, const char *name, const QString &text, const
 
 PictureBox::PictureBox(QWidget *parent, bool bordered)
     : QLabel(parent)
-    , bordered_(bordered)
-{
+    , bordered_(bordered) {
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (bordered_) {
         setFrameShape(QFrame::Box);
@@ -163,8 +146,7 @@ PictureBox::PictureBox(QWidget *parent, bool bordered)
     }
 }
 
-void PictureBox::setPicture(const QPixmap &picture)
-{
+void PictureBox::setPicture(const QPixmap &picture) {
     if (picture.isNull())
         return; // keep the picture it had
     setPixmap(picture);
@@ -172,22 +154,20 @@ void PictureBox::setPicture(const QPixmap &picture)
         resize(picture.deviceIndependentSize().toSize() + QSize(2, 2));
 }
 
-void PictureBox::makeClickable(HandCursor cursor)
-{
+void PictureBox::makeClickable(HandCursor cursor) {
     clickable_ = true;
     setCursor(handCursor(cursor));
     setFocusPolicy(Qt::StrongFocus);
 }
 
-void PictureBox::mousePressEvent(QMouseEvent *event)
-{
+void PictureBox::mousePressEvent(QMouseEvent *event) {
     pressed_ = clickable_ && event->button() == Qt::LeftButton;
     QLabel::mousePressEvent(event);
 }
 
-void PictureBox::mouseReleaseEvent(QMouseEvent *event)
-{
-    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+void PictureBox::mouseReleaseEvent(QMouseEvent *event) {
+    const bool click = pressed_ && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
     pressed_ = false;
     if (click)
         emit clicked();
@@ -195,8 +175,7 @@ void PictureBox::mouseReleaseEvent(QMouseEvent *event)
         QLabel::mouseReleaseEvent(event);
 }
 
-void PictureBox::keyPressEvent(QKeyEvent *event)
-{
+void PictureBox::keyPressEvent(QKeyEvent *event) {
     const int key = event->key();
     if (clickable_ && event->modifiers() == Qt::NoModifier &&
         (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
@@ -206,8 +185,7 @@ void PictureBox::keyPressEvent(QKeyEvent *event)
     QLabel::keyPressEvent(event);
 }
 
-void PictureBox::paintEvent(QPaintEvent *event)
-{
+void PictureBox::paintEvent(QPaintEvent *event) {
     QLabel::paintEvent(event);
     if (!clickable_ || !hasFocus())
         return;
@@ -222,12 +200,9 @@ void PictureBox::paintEvent(QPaintEvent *event)
 
 Circle::Circle(QWidget *parent, const QColor &color)
     : QWidget(parent)
-    , color_(color)
-{
-}
+    , color_(color) {}
 
-void Circle::paintEvent(QPaintEvent *)
-{
+void Circle::paintEvent(QPaintEvent *) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(color_);
@@ -235,8 +210,7 @@ void Circle::paintEvent(QPaintEvent *)
     painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
-void makeFixedWindow(QWidget *window)
-{
+void makeFixedWindow(QWidget *window) {
     Qt::WindowFlags flags = window->windowFlags() & Qt::WindowType_Mask;
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
              Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
@@ -247,8 +221,7 @@ void makeFixedWindow(QWidget *window)
     window->setFixedSize(window->size());
 }
 
-void centreOnScreen(QWidget *window)
-{
+void centreOnScreen(QWidget *window) {
     QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;

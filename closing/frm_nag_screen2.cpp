@@ -40,8 +40,7 @@ namespace {
 const QString title = QStringLiteral("Kojiban v1.20");
 const QColor navy(0, 0, 128);
 
-QGroupBox *addFrame(QWidget *parent, const char *name, const QString &caption, const Twips &where)
-{
+QGroupBox *addFrame(QWidget *parent, const char *name, const QString &caption, const Twips &where) {
     auto *frame = new QGroupBox(caption, parent);
     place(frame, name, where);
     frame->setFont(verdana(9.75, true));
@@ -51,8 +50,7 @@ QGroupBox *addFrame(QWidget *parent, const char *name, const QString &caption, c
     return frame;
 }
 
-QLineEdit *addField(QWidget *parent, const char *name, const QString &text, const Twips &where)
-{
+QLineEdit *addField(QWidget *parent, const char *name, const QString &text, const Twips &where) {
     auto *field = new QLineEdit(text, parent);
     place(field, name, where);
     field->setFont(sansSerif(8.25));
@@ -69,8 +67,7 @@ frmNagScreen2::frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBox
     : help_(help)
     , referral_(referral)
     , messages_(messages)
-    , random_(random)
-{
+    , random_(random) {
     setObjectName(QStringLiteral("frmNagScreen2"));
     setWindowRole(objectName()); // lets scripts and window managers tell the windows apart
     setFixedSize(layout::client);
@@ -97,9 +94,8 @@ frmNagScreen2::frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBox
     place(picNagscreen2Icon, "picNagscreen2Icon", layout::picNagscreen2Icon);
     picNagscreen2Icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    lblNagScreen2Caption =
-        addLabel(this, "lblNagScreen2Caption", QString(), layout::lblNagScreen2Caption,
-                 sansSerif(18), Qt::black);
+    lblNagScreen2Caption = addLabel(this, "lblNagScreen2Caption", QString(),
+                                    layout::lblNagScreen2Caption, sansSerif(18), Qt::black);
     Label2 = addLabel(this, "Label2", QString(), layout::Label2, verdana(9.75, true), Qt::black);
     Label2->setWordWrap(true);
     Label2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -113,7 +109,8 @@ frmNagScreen2::frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBox
     cmdSubmit->setAutoDefault(true);
     connect(cmdSubmit, &QPushButton::clicked, this, &frmNagScreen2::cmdSubmit_Click);
     txtEmail = addField(Frame2, "txtEmail", prompts::email, layout::txtEmail);
-    txtFriendEmail = addField(Frame2, "txtFriendEmail", prompts::friendEmail, layout::txtFriendEmail);
+    txtFriendEmail =
+        addField(Frame2, "txtFriendEmail", prompts::friendEmail, layout::txtFriendEmail);
     txtFriendName = addField(Frame2, "txtFriendName", prompts::friendName, layout::txtFriendName);
     txtMessage = new QPlainTextEdit(Frame2);
     setTextOf(txtMessage, initialMessageText());
@@ -122,17 +119,19 @@ frmNagScreen2::frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBox
     txtMessage->setTabChangesFocus(true);
 
     Frame6 = addFrame(this, "Frame6", QStringLiteral("Download Velmora Softwares"), layout::Frame6);
-    Label3 = addLabel(Frame6, "Label3", otherSoftwaresText(), layout::Label3, verdana(9), Qt::white);
+    Label3 =
+        addLabel(Frame6, "Label3", otherSoftwaresText(), layout::Label3, verdana(9), Qt::white);
     Label3->setWordWrap(true);
     Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblGoToHome = addLink(Frame6, "lblGoToHome", QStringLiteral("Click Here To Visit Velmora Softwares"),
-                          layout::lblGoToHome, verdana(9, true, true), QColor(255, 255, 0),
-                          HandCursor::Shaded);
+    lblGoToHome = addLink(
+        Frame6, "lblGoToHome", QStringLiteral("Click Here To Visit Velmora Softwares"),
+        layout::lblGoToHome, verdana(9, true, true), QColor(255, 255, 0), HandCursor::Shaded);
     connect(lblGoToHome, &LinkLabel::clicked, [&help] { help.OpenSoftwaresPage(); });
 
-    for (QWidget *field : {static_cast<QWidget *>(txtName), static_cast<QWidget *>(txtEmail),
-                           static_cast<QWidget *>(txtFriendName),
-                           static_cast<QWidget *>(txtFriendEmail), static_cast<QWidget *>(txtMessage)})
+    for (QWidget *field :
+         {static_cast<QWidget *>(txtName), static_cast<QWidget *>(txtEmail),
+          static_cast<QWidget *>(txtFriendName), static_cast<QWidget *>(txtFriendEmail),
+          static_cast<QWidget *>(txtMessage)})
         field->installEventFilter(this);
 
     setTabOrder(cmdClose, Check1);
@@ -151,8 +150,7 @@ frmNagScreen2::frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBox
     cmdClose->setFocus();
 }
 
-void frmNagScreen2::Form_Load(bool show)
-{
+void frmNagScreen2::Form_Load(bool show) {
     setWindowTitle(title);
     lblNagScreen2Caption->setText(title);
     lblNagScreen2Caption->adjustSize();
@@ -166,14 +164,12 @@ void frmNagScreen2::Form_Load(bool show)
         showTopmost();
 }
 
-void frmNagScreen2::showTopmost()
-{
+void frmNagScreen2::showTopmost() {
     show();
     raise();
 }
 
-void frmNagScreen2::Check1_Click(bool ticked)
-{
+void frmNagScreen2::Check1_Click(bool ticked) {
     // Drawn as a button that never stays pressed: each press opens the page once.
     if (!ticked)
         return;
@@ -181,17 +177,15 @@ void frmNagScreen2::Check1_Click(bool ticked)
     help_.OpenHomePage();
 }
 
-void frmNagScreen2::cmdSubmit_Click()
-{
+void frmNagScreen2::cmdSubmit_Click() {
     // Pressing the button, by mouse or by Alt+N, takes the focus first, so a field left blank
     // shows its prompt again before it is read.
     cmdSubmit->setFocus(Qt::ShortcutFocusReason);
-    referral_.submit({txtName->text(), txtEmail->text(), messageText(),
-                      txtFriendName->text(), txtFriendEmail->text()});
+    referral_.submit({txtName->text(), txtEmail->text(), messageText(), txtFriendName->text(),
+                      txtFriendEmail->text()});
 }
 
-QString frmNagScreen2::promptOf(QObject *field) const
-{
+QString frmNagScreen2::promptOf(QObject *field) const {
     if (field == txtName)
         return prompts::name;
     if (field == txtEmail)
@@ -203,22 +197,19 @@ QString frmNagScreen2::promptOf(QObject *field) const
     return prompts::message;
 }
 
-QString frmNagScreen2::messageText() const
-{
+QString frmNagScreen2::messageText() const {
     // The editor keeps paragraphs, not line-break characters; a line break in the message is
     // carriage return and line feed, as the field's text at creation has it.
     return txtMessage->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n"));
 }
 
-QString frmNagScreen2::textOf(QObject *field) const
-{
+QString frmNagScreen2::textOf(QObject *field) const {
     if (field == txtMessage)
         return messageText();
     return static_cast<QLineEdit *>(field)->text();
 }
 
-void frmNagScreen2::setTextOf(QObject *field, const QString &text)
-{
+void frmNagScreen2::setTextOf(QObject *field, const QString &text) {
     if (textOf(field) == text)
         return; // leave caret and selection alone when nothing changes
     if (field == txtMessage)
@@ -227,8 +218,7 @@ void frmNagScreen2::setTextOf(QObject *field, const QString &text)
         static_cast<QLineEdit *>(field)->setText(text);
 }
 
-bool frmNagScreen2::eventFilter(QObject *watched, QEvent *event)
-{
+bool frmNagScreen2::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
     case QEvent::FocusIn:
     case QEvent::FocusOut: {

@@ -7,12 +7,9 @@ namespace kojiban {
 
 ImageList::ImageList(int count, QString (*pathOf)(int))
     : count_(count)
-    , pathOf_(pathOf)
-{
-}
+    , pathOf_(pathOf) {}
 
-QPixmap ImageList::ListImages(int n) const
-{
+QPixmap ImageList::ListImages(int n) const {
     if (n < 1 || n > count_)
         return {};
     const QString path = pathOf_(n);
@@ -23,30 +20,26 @@ QPixmap ImageList::ListImages(int n) const
     return QIcon(path).pixmap(size, qGuiApp ? qGuiApp->devicePixelRatio() : 1.0);
 }
 
-const ImageList &stonePictures()
-{
+const ImageList &stonePictures() {
     static const ImageList list(50, [](int n) {
         return QStringLiteral(":/stones/stone-%1.jpg").arg(n, 2, 10, QLatin1Char('0'));
     });
     return list;
 }
 
-const ImageList &iconPictures()
-{
+const ImageList &iconPictures() {
     static const ImageList list(1, [](int) { return QStringLiteral(":/icon/kojiban-32.png"); });
     return list;
 }
 
-QIcon programIcon()
-{
+QIcon programIcon() {
     QIcon icon;
     for (int size : {16, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icon/kojiban-%1.png").arg(size), QSize(size, size));
     return icon;
 }
 
-QCursor handCursor(HandCursor variant)
-{
+QCursor handCursor(HandCursor variant) {
     // Decoded once; every link of every window shares them. The hot spot is the fingertip.
     static const QCursor shaded(
         ImageList(1, [](int) { return QStringLiteral(":/cursors/hand-shaded.png"); }).ListImages(1),

@@ -9,12 +9,9 @@
 namespace kojiban {
 
 Pause::Pause(Clock &clock)
-    : clock_(clock)
-{
-}
+    : clock_(clock) {}
 
-bool Pause::wait(std::chrono::nanoseconds length)
-{
+bool Pause::wait(std::chrono::nanoseconds length) {
     QEventLoop loop;
     QEventLoop *outer = loop_;
     loop_ = &loop;
@@ -37,8 +34,7 @@ bool Pause::wait(std::chrono::nanoseconds length)
     return !cancelled_;
 }
 
-void Pause::cancel()
-{
+void Pause::cancel() {
     if (!loop_)
         return;
     cancelled_ = true;

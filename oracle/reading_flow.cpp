@@ -7,12 +7,9 @@ namespace kojiban {
 ReadingFlow::ReadingFlow(ReadingWindows &windows, modKanji &kanji, Clock &clock)
     : windows_(windows)
     , kanji_(kanji)
-    , pause_(clock)
-{
-}
+    , pause_(clock) {}
 
-void ReadingFlow::PicKanji_Click()
-{
+void ReadingFlow::PicKanji_Click() {
     if (pause_.waiting())
         return; // the picture is hidden while a reading runs; a queued second click is stale
     windows_.showPleaseWait();

@@ -5,12 +5,9 @@
 namespace kojiban {
 
 RuntimeDirInstanceLock::RuntimeDirInstanceLock(QString name)
-    : name_(std::move(name))
-{
-}
+    : name_(std::move(name)) {}
 
-bool RuntimeDirInstanceLock::tryAcquire()
-{
+bool RuntimeDirInstanceLock::tryAcquire() {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
         return true; // No private place for a lock: better a second copy than no copy at all.
@@ -21,8 +18,7 @@ bool RuntimeDirInstanceLock::tryAcquire()
     return lock_->error() != QLockFile::LockFailedError;
 }
 
-void RuntimeDirInstanceLock::release()
-{
+void RuntimeDirInstanceLock::release() {
     if (lock_ && lock_->isLocked())
         lock_->unlock();
 }

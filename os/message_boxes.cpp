@@ -9,14 +9,13 @@ namespace {
 const QString title = QStringLiteral("Kojiban");
 
 // A lone carriage return breaks the line on the system the texts were written for; Qt needs \n.
-QString shown(QString text)
-{
-    return text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+QString shown(QString text) {
+    return text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
 int run(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
-        QMessageBox::StandardButton preferred)
-{
+        QMessageBox::StandardButton preferred) {
     QMessageBox box(icon, title, shown(text), buttons);
     box.setDefaultButton(preferred);
     return box.exec();
@@ -24,18 +23,15 @@ int run(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButton
 
 } // namespace
 
-void QtMessageBoxes::inform(const QString &text)
-{
+void QtMessageBoxes::inform(const QString &text) {
     run(QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void QtMessageBoxes::refuse(const QString &text)
-{
+void QtMessageBoxes::refuse(const QString &text) {
     run(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-bool QtMessageBoxes::ask(const QString &text)
-{
+bool QtMessageBoxes::ask(const QString &text) {
     return run(QMessageBox::Information, text, QMessageBox::Yes | QMessageBox::No,
                QMessageBox::Yes) == QMessageBox::Yes;
 }

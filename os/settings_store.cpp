@@ -9,15 +9,13 @@ namespace kojiban {
 
 namespace {
 
-QString fullKey(const QString &section, const QString &key)
-{
+QString fullKey(const QString &section, const QString &key) {
     return section + QLatin1Char('/') + key;
 }
 
 // QSettings reads almost anything as an INI file; a file that is not text was not written by us
 // and must not be replaced by a rewrite.
-bool looksLikeText(const QString &path)
-{
+bool looksLikeText(const QString &path) {
     QFile file(path);
     if (!file.exists())
         return true;
@@ -38,12 +36,9 @@ bool looksLikeText(const QString &path)
 } // namespace
 
 QtSettingsStore::QtSettingsStore(QString applicationName)
-    : applicationName_(std::move(applicationName))
-{
-}
+    : applicationName_(std::move(applicationName)) {}
 
-QString QtSettingsStore::fileName() const
-{
+QString QtSettingsStore::fileName() const {
     // Where QSettings keeps a user's native settings on this system; known before QSettings
     // reads the file, so that a huge or foreign file is never parsed at all.
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -51,8 +46,7 @@ QString QtSettingsStore::fileName() const
            QLatin1String(".conf");
 }
 
-std::optional<QString> QtSettingsStore::read(const QString &section, const QString &key)
-{
+std::optional<QString> QtSettingsStore::read(const QString &section, const QString &key) {
     if (!looksLikeText(fileName()))
         return std::nullopt;
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, applicationName_,
@@ -62,8 +56,7 @@ std::optional<QString> QtSettingsStore::read(const QString &section, const QStri
     return settings.value(fullKey(section, key)).toString();
 }
 
-bool QtSettingsStore::write(const QString &section, const QString &key, const QString &value)
-{
+bool QtSettingsStore::write(const QString &section, const QString &key, const QString &value) {
     if (!looksLikeText(fileName()))
         return false;
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, applicationName_,

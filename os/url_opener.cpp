@@ -4,8 +4,7 @@
 
 namespace kojiban {
 
-void DesktopUrlOpener::open(const QUrl &url)
-{
+void DesktopUrlOpener::open(const QUrl &url) {
     // A missing browser is the desktop's business, not ours to report.
     QDesktopServices::openUrl(url);
 }

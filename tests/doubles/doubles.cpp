@@ -4,15 +4,13 @@
 
 namespace kojiban::test {
 
-std::optional<QString> MemorySettingsStore::read(const QString &section, const QString &key)
-{
+std::optional<QString> MemorySettingsStore::read(const QString &section, const QString &key) {
     if (!readable)
         return std::nullopt;
     return values.value(section + QLatin1Char('/') + key);
 }
 
-bool MemorySettingsStore::write(const QString &section, const QString &key, const QString &value)
-{
+bool MemorySettingsStore::write(const QString &section, const QString &key, const QString &value) {
     if (!readable || !writable)
         return false;
     ++writes;
@@ -21,18 +19,17 @@ bool MemorySettingsStore::write(const QString &section, const QString &key, cons
 }
 
 void FakeClock::callAt(std::chrono::nanoseconds deadline, QObject *context,
-                       std::function<void()> fn)
-{
+                       std::function<void()> fn) {
     pending_.push_back({deadline, context, std::move(fn)});
 }
 
-void FakeClock::advance(std::chrono::nanoseconds by)
-{
+void FakeClock::advance(std::chrono::nanoseconds by) {
     monotonic += by;
     // Calls may arm new calls; take the due ones out first.
     std::vector<Pending> due;
-    auto firstLater = std::stable_partition(pending_.begin(), pending_.end(),
-                                            [this](const Pending &p) { return p.deadline <= monotonic; });
+    auto firstLater =
+        std::stable_partition(pending_.begin(), pending_.end(),
+                              [this](const Pending &p) { return p.deadline <= monotonic; });
     std::move(pending_.begin(), firstLater, std::back_inserter(due));
     pending_.erase(pending_.begin(), firstLater);
     for (auto &call : due)
@@ -40,8 +37,7 @@ void FakeClock::advance(std::chrono::nanoseconds by)
             call.fn();
 }
 
-float ScriptedRandom::next()
-{
+float ScriptedRandom::next() {
     ++draws;
     if (values.empty())
         return 0.5f;
@@ -50,22 +46,19 @@ float ScriptedRandom::next()
     return value;
 }
 
-void ScriptedMessageBoxes::inform(const QString &text)
-{
+void ScriptedMessageBoxes::inform(const QString &text) {
     shown.append({Kind::Inform, text});
     if (whileShown)
         whileShown();
 }
 
-void ScriptedMessageBoxes::refuse(const QString &text)
-{
+void ScriptedMessageBoxes::refuse(const QString &text) {
     shown.append({Kind::Refuse, text});
     if (whileShown)
         whileShown();
 }
 
-bool ScriptedMessageBoxes::ask(const QString &text)
-{
+bool ScriptedMessageBoxes::ask(const QString &text) {
     shown.append({Kind::Ask, text});
     if (whileShown)
         whileShown();

@@ -28,11 +28,12 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> home;
-    QString configFile() const { return home->path() + QStringLiteral("/config/kojiban/kojiban.conf"); }
+    QString configFile() const {
+        return home->path() + QStringLiteral("/config/kojiban/kojiban.conf");
+    }
 };
 
-void OsServicesTest::init()
-{
+void OsServicesTest::init() {
     home = std::make_unique<QTemporaryDir>();
     QVERIFY(home->isValid());
     qputenv("XDG_CONFIG_HOME", (home->path() + QStringLiteral("/config")).toLocal8Bit());
@@ -42,8 +43,7 @@ void OsServicesTest::init()
     qputenv("XDG_RUNTIME_DIR", (home->path() + QStringLiteral("/runtime")).toLocal8Bit());
 }
 
-void OsServicesTest::randomValuesStayBelowOne()
-{
+void OsServicesTest::randomValuesStayBelowOne() {
     MersenneRandomSource random;
     float largest = 0.0f;
     for (std::uint64_t seed = 0; seed < 200; ++seed) {
@@ -57,8 +57,7 @@ void OsServicesTest::randomValuesStayBelowOne()
     QVERIFY(largest > 0.999f); // the whole range is used
 }
 
-void OsServicesTest::seedsFromTheClockDiffer()
-{
+void OsServicesTest::seedsFromTheClockDiffer() {
     MersenneRandomSource first;
     MersenneRandomSource second;
     first.seedFromTimeOfDay();
@@ -66,8 +65,7 @@ void OsServicesTest::seedsFromTheClockDiffer()
     QVERIFY(first.next() != second.next() || first.next() != second.next());
 }
 
-void OsServicesTest::settingsRoundTrip()
-{
+void OsServicesTest::settingsRoundTrip() {
     QtSettingsStore store(QStringLiteral("kojiban"));
     QCOMPARE(store.fileName(), configFile());
     QCOMPARE(store.read("Settings", "Duration"), std::optional<QString>(QString()));
@@ -76,16 +74,14 @@ void OsServicesTest::settingsRoundTrip()
              std::optional<QString>(QStringLiteral("2026-12-13T10:11:12")));
 }
 
-void OsServicesTest::foreignSettingsFileIsLeftAlone_data()
-{
+void OsServicesTest::foreignSettingsFileIsLeftAlone_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::newRow("binary garbage") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18);
     QTest::newRow("not UTF-8") << QByteArray("[Settings]\nDuration=\xe9t\xe9\n");
     QTest::newRow("too large to be ours") << QByteArray(200 * 1024, 'x');
 }
 
-void OsServicesTest::foreignSettingsFileIsLeftAlone()
-{
+void OsServicesTest::foreignSettingsFileIsLeftAlone() {
     QFETCH(QByteArray, content);
     QDir().mkpath(QFileInfo(configFile()).path());
     QFile file(configFile());
@@ -100,8 +96,7 @@ void OsServicesTest::foreignSettingsFileIsLeftAlone()
     QCOMPARE(file.readAll(), content);
 }
 
-void OsServicesTest::secondLockIsRefused()
-{
+void OsServicesTest::secondLockIsRefused() {
     RuntimeDirInstanceLock first(QStringLiteral("kojiban"));
     RuntimeDirInstanceLock second(QStringLiteral("kojiban"));
     QVERIFY(first.tryAcquire());
@@ -110,8 +105,7 @@ void OsServicesTest::secondLockIsRefused()
     QVERIFY(second.tryAcquire());
 }
 
-void OsServicesTest::lockOfAKilledCopyIsTakenOver()
-{
+void OsServicesTest::lockOfAKilledCopyIsTakenOver() {
     const pid_t child = fork();
     if (child == 0) {
         RuntimeDirInstanceLock lock(QStringLiteral("kojiban"));

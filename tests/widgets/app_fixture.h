@@ -18,23 +18,20 @@ struct AppFixture {
     FakeServices fake;
     std::unique_ptr<Application> app = std::make_unique<Application>(fake.services);
 
-    ~AppFixture()
-    {
+    ~AppFixture() {
         app.reset();
         settle();
     }
 
     // Lets queued calls run and windows that were unloaded actually go.
-    static void settle()
-    {
+    static void settle() {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Clicks the kanji and lets the pause run its course on the fake clock. `duringPause` runs
     // once inside the pause, before the time is up.
-    void read(float r, const std::function<void()> &duringPause = {})
-    {
+    void read(float r, const std::function<void()> &duringPause = {}) {
         fake.random.values.push_back(r);
         QTimer driver;
         bool pausedOnce = false;

@@ -30,20 +30,17 @@ private:
     std::unique_ptr<AppFixture> f;
 };
 
-void ClosingScreenTest::init()
-{
+void ClosingScreenTest::init() {
     f = std::make_unique<AppFixture>();
     f->fake.random.values = {0.5f};
     f->app->StartApplication();
 }
 
-void ClosingScreenTest::cleanup()
-{
+void ClosingScreenTest::cleanup() {
     f.reset();
 }
 
-frmNagScreen2 *ClosingScreenTest::shownScreen()
-{
+frmNagScreen2 *ClosingScreenTest::shownScreen() {
     f->app->main().close();
     frmNagScreen2 *nag = f->app->loadedNagScreen();
     nag->activateWindow();
@@ -52,8 +49,7 @@ frmNagScreen2 *ClosingScreenTest::shownScreen()
     return nag;
 }
 
-void ClosingScreenTest::loadStepChoosesAnAppeal_data()
-{
+void ClosingScreenTest::loadStepChoosesAnAppeal_data() {
     QTest::addColumn<float>("r");
     QTest::addColumn<int>("k");
     QTest::newRow("0") << 0.0f << 0;
@@ -64,8 +60,7 @@ void ClosingScreenTest::loadStepChoosesAnAppeal_data()
     QTest::newRow("largest below 1") << std::nextafter(1.0f, 0.0f) << 3;
 }
 
-void ClosingScreenTest::loadStepChoosesAnAppeal()
-{
+void ClosingScreenTest::loadStepChoosesAnAppeal() {
     QFETCH(float, r);
     QFETCH(int, k);
     f->fake.random.values = {r};
@@ -81,8 +76,7 @@ void ClosingScreenTest::loadStepChoosesAnAppeal()
     QCOMPARE(nag->Label3->text(), otherSoftwaresText());
 }
 
-void ClosingScreenTest::firstUseToHideNeverReachesTheScreen()
-{
+void ClosingScreenTest::firstUseToHideNeverReachesTheScreen() {
     f->app->hideNagScreen();
     frmNagScreen2 *nag = f->app->loadedNagScreen();
     QVERIFY(nag);
@@ -93,8 +87,7 @@ void ClosingScreenTest::firstUseToHideNeverReachesTheScreen()
     QCOMPARE(f->app->loadedNagScreen(), nag);
 }
 
-void ClosingScreenTest::fieldsFollowTheirPromptsAsFocusMoves()
-{
+void ClosingScreenTest::fieldsFollowTheirPromptsAsFocusMoves() {
     frmNagScreen2 *nag = shownScreen();
     QVERIFY(nag);
     // Tab order: Exit, home-page box, name, referral button, e-mail, friend's e-mail,
@@ -122,11 +115,11 @@ void ClosingScreenTest::fieldsFollowTheirPromptsAsFocusMoves()
     nag->txtName->setText(QStringLiteral("  your name "));
     nag->txtEmail->setFocus(Qt::TabFocusReason);
     nag->txtName->setFocus(Qt::TabFocusReason);
-    QCOMPARE(nag->txtName->text(), QStringLiteral("  your name ")); // another case is not the prompt
+    QCOMPARE(nag->txtName->text(),
+             QStringLiteral("  your name ")); // another case is not the prompt
 }
 
-void ClosingScreenTest::spaceInAnEmailFieldIsRefused()
-{
+void ClosingScreenTest::spaceInAnEmailFieldIsRefused() {
     frmNagScreen2 *nag = shownScreen();
     QVERIFY(nag);
     for (QLineEdit *field : {nag->txtEmail, nag->txtFriendEmail}) {
@@ -136,7 +129,8 @@ void ClosingScreenTest::spaceInAnEmailFieldIsRefused()
         QCOMPARE(field->text(), QStringLiteral("ab"));
         QCOMPARE(f->fake.messages.shown.size(), 1);
         QCOMPARE(f->fake.messages.shown[0].kind, ScriptedMessageBoxes::Kind::Refuse);
-        QCOMPARE(f->fake.messages.shown[0].text, QStringLiteral("Email Address Cannot Contain Space"));
+        QCOMPARE(f->fake.messages.shown[0].text,
+                 QStringLiteral("Email Address Cannot Contain Space"));
         QCOMPARE(QApplication::focusWidget(), field);
         field->insert(QStringLiteral(" pasted")); // only typed keys are examined
         QCOMPARE(field->text(), QStringLiteral("ab pasted"));
@@ -148,8 +142,7 @@ void ClosingScreenTest::spaceInAnEmailFieldIsRefused()
     QVERIFY(f->fake.messages.shown.isEmpty());
 }
 
-void ClosingScreenTest::referralButtonLeavesTheFocusedFieldFirst()
-{
+void ClosingScreenTest::referralButtonLeavesTheFocusedFieldFirst() {
     frmNagScreen2 *nag = shownScreen();
     QVERIFY(nag);
     nag->txtName->setText(QStringLiteral("Ann"));
@@ -164,8 +157,7 @@ void ClosingScreenTest::referralButtonLeavesTheFocusedFieldFirst()
     QVERIFY(f->fake.urls.opened.isEmpty());
 }
 
-void ClosingScreenTest::referralHandsOverWhatWasTyped()
-{
+void ClosingScreenTest::referralHandsOverWhatWasTyped() {
     frmNagScreen2 *nag = shownScreen();
     QVERIFY(nag);
     nag->txtName->setText(QStringLiteral("Ann&taf5=x@y.z #1"));
@@ -181,13 +173,15 @@ void ClosingScreenTest::referralHandsOverWhatWasTyped()
     const QUrl url = f->fake.urls.opened[0];
     QCOMPARE(url.toString(QUrl::RemoveQuery), siteRootUrl() + QStringLiteral("/kojiban/ssd.php"));
     const QUrlQuery query(url);
-    QCOMPARE(query.queryItemValue("page", QUrl::FullyDecoded), QStringLiteral("tuva-refer-a-friend"));
+    QCOMPARE(query.queryItemValue("page", QUrl::FullyDecoded),
+             QStringLiteral("tuva-refer-a-friend"));
     QCOMPARE(query.queryItemValue("taf1", QUrl::FullyDecoded), QStringLiteral("Ann&taf5=x@y.z #1"));
     QCOMPARE(query.queryItemValue("taf2", QUrl::FullyDecoded), QStringLiteral("ann+1@example.org"));
     QCOMPARE(query.queryItemValue("taf3", QUrl::FullyDecoded), initialMessageText());
     QCOMPARE(query.queryItemValue("taf4", QUrl::FullyDecoded), QStringLiteral("Zoë 日本"));
     QCOMPARE(query.queryItemValue("taf5", QUrl::FullyDecoded), QStringLiteral("zoe@example.org"));
-    QCOMPARE(query.queryItemValue("taf6", QUrl::FullyDecoded), siteRootUrl() + QStringLiteral("/kojiban/"));
+    QCOMPARE(query.queryItemValue("taf6", QUrl::FullyDecoded),
+             siteRootUrl() + QStringLiteral("/kojiban/"));
     // Nothing on the screen changes after a hand-over.
     QCOMPARE(nag->txtFriendName->text(), QStringLiteral(" Zoë 日本 "));
     QVERIFY(nag->isVisible());

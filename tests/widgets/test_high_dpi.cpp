@@ -10,8 +10,7 @@ private slots:
     void sameLayoutSharperPictures();
 };
 
-void HighDpiTest::sameLayoutSharperPictures()
-{
+void HighDpiTest::sameLayoutSharperPictures() {
     QCOMPARE(qApp->devicePixelRatio(), 2.0);
     AppFixture f;
     f.fake.random.values = {0.5f};

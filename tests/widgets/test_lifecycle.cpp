@@ -21,8 +21,7 @@ private slots:
     void quitUnloadsHiddenMainWindowToo();
 };
 
-void LifecycleTest::secondCopyIsRefusedBeforeAnythingElse()
-{
+void LifecycleTest::secondCopyIsRefusedBeforeAnythingElse() {
     AppFixture f;
     f.fake.instanceLock.free = false;
     f.app->StartApplication();
@@ -38,8 +37,7 @@ void LifecycleTest::secondCopyIsRefusedBeforeAnythingElse()
     QVERIFY(!f.app->loadedNagScreen());
 }
 
-void LifecycleTest::startUpSeedsRemindsAndShowsMainWindow()
-{
+void LifecycleTest::startUpSeedsRemindsAndShowsMainWindow() {
     AppFixture f;
     f.app->StartApplication();
 
@@ -53,8 +51,7 @@ void LifecycleTest::startUpSeedsRemindsAndShowsMainWindow()
     QVERIFY(f.fake.processExit.statuses.isEmpty());
 }
 
-void LifecycleTest::bannerInFrontFollowsTheDraw_data()
-{
+void LifecycleTest::bannerInFrontFollowsTheDraw_data() {
     QTest::addColumn<float>("r");
     QTest::addColumn<int>("value");
     QTest::addColumn<bool>("coBrandInFront");
@@ -67,8 +64,7 @@ void LifecycleTest::bannerInFrontFollowsTheDraw_data()
     QTest::newRow("below 1 gives 7") << std::nextafter(1.0f, 0.0f) << 7 << false;
 }
 
-void LifecycleTest::bannerInFrontFollowsTheDraw()
-{
+void LifecycleTest::bannerInFrontFollowsTheDraw() {
     QFETCH(float, r);
     QFETCH(int, value);
     QFETCH(bool, coBrandInFront);
@@ -87,15 +83,13 @@ void LifecycleTest::bannerInFrontFollowsTheDraw()
              QList<QUrl>{pageUrl(coBrandInFront ? Page::CoBrand : Page::FullyBranded)});
 }
 
-void LifecycleTest::leavingMainWindowShowsClosingScreen_data()
-{
+void LifecycleTest::leavingMainWindowShowsClosingScreen_data() {
     QTest::addColumn<bool>("byCloseBox");
     QTest::newRow("File Exit") << false;
     QTest::newRow("close box") << true;
 }
 
-void LifecycleTest::leavingMainWindowShowsClosingScreen()
-{
+void LifecycleTest::leavingMainWindowShowsClosingScreen() {
     QFETCH(bool, byCloseBox);
     AppFixture f;
     f.app->StartApplication();
@@ -113,8 +107,7 @@ void LifecycleTest::leavingMainWindowShowsClosingScreen()
     QVERIFY(f.fake.processExit.statuses.isEmpty());
 }
 
-void LifecycleTest::closingScreenEndsTheProgramOnce_data()
-{
+void LifecycleTest::closingScreenEndsTheProgramOnce_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("Exit button") << "exit";
     QTest::newRow("close box") << "close";
@@ -123,8 +116,7 @@ void LifecycleTest::closingScreenEndsTheProgramOnce_data()
     QTest::newRow("Alt+X") << "alt+x";
 }
 
-void LifecycleTest::closingScreenEndsTheProgramOnce()
-{
+void LifecycleTest::closingScreenEndsTheProgramOnce() {
     QFETCH(QString, how);
     AppFixture f;
     f.app->StartApplication();
@@ -156,8 +148,7 @@ void LifecycleTest::closingScreenEndsTheProgramOnce()
         QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
 }
 
-void LifecycleTest::quitUnloadsHiddenMainWindowToo()
-{
+void LifecycleTest::quitUnloadsHiddenMainWindowToo() {
     AppFixture f;
     f.app->StartApplication();
     f.read(0.0f);

@@ -29,20 +29,17 @@ private:
     std::unique_ptr<AppFixture> f;
 };
 
-void ReadingTest::init()
-{
+void ReadingTest::init() {
     f = std::make_unique<AppFixture>();
     f->fake.random.values = {0.5f}; // the banner choice at start-up
     f->app->StartApplication();
 }
 
-void ReadingTest::cleanup()
-{
+void ReadingTest::cleanup() {
     f.reset();
 }
 
-void ReadingTest::pleaseWaitThenTheDrawnStone_data()
-{
+void ReadingTest::pleaseWaitThenTheDrawnStone_data() {
     QTest::addColumn<float>("r");
     QTest::addColumn<int>("stone");
     QTest::addColumn<QSize>("boxSize");
@@ -52,8 +49,7 @@ void ReadingTest::pleaseWaitThenTheDrawnStone_data()
     QTest::newRow("largest float below 1") << std::nextafter(1.0f, 0.0f) << 50 << QSize(222, 82);
 }
 
-void ReadingTest::pleaseWaitThenTheDrawnStone()
-{
+void ReadingTest::pleaseWaitThenTheDrawnStone() {
     QFETCH(float, r);
     QFETCH(int, stone);
     QFETCH(QSize, boxSize);
@@ -86,8 +82,7 @@ void ReadingTest::pleaseWaitThenTheDrawnStone()
     QVERIFY(!f->app->loadedNagScreen()->windowHandle());
 }
 
-void ReadingTest::resultComesNoEarlierThanThreeSeconds()
-{
+void ReadingTest::resultComesNoEarlierThanThreeSeconds() {
     QTimer driver;
     int ticks = 0;
     connect(&driver, &QTimer::timeout, [&] {
@@ -107,15 +102,13 @@ void ReadingTest::resultComesNoEarlierThanThreeSeconds()
     QVERIFY(AppFixture::shown(f->app->loadedDisplay()));
 }
 
-void ReadingTest::keyboardStartsAReadingToo_data()
-{
+void ReadingTest::keyboardStartsAReadingToo_data() {
     QTest::addColumn<int>("key");
     QTest::newRow("Space") << int(Qt::Key_Space);
     QTest::newRow("Enter") << int(Qt::Key_Return);
 }
 
-void ReadingTest::keyboardStartsAReadingToo()
-{
+void ReadingTest::keyboardStartsAReadingToo() {
     QFETCH(int, key);
     PictureBox *picture = f->app->main().PicKanji;
     QCOMPARE(picture->focusPolicy(), Qt::StrongFocus);
@@ -130,18 +123,17 @@ void ReadingTest::keyboardStartsAReadingToo()
     QVERIFY(AppFixture::shown(f->app->loadedDisplay()));
 }
 
-void ReadingTest::menusWorkDuringThePause()
-{
+void ReadingTest::menusWorkDuringThePause() {
     f->read(0.0f, [&] {
         f->app->main().help.mnuOnline->trigger();
         f->app->main().Label61->clicked();
     });
-    QCOMPARE(f->fake.urls.opened, (QList<QUrl>{pageUrl(Page::HelpWebPage), pageUrl(Page::HomePage)}));
+    QCOMPARE(f->fake.urls.opened,
+             (QList<QUrl>{pageUrl(Page::HelpWebPage), pageUrl(Page::HomePage)}));
     QVERIFY(AppFixture::shown(f->app->loadedDisplay()));
 }
 
-void ReadingTest::leavingDuringThePauseAbandonsTheReading()
-{
+void ReadingTest::leavingDuringThePauseAbandonsTheReading() {
     f->read(0.0f, [&] { f->app->main().close(); });
     QVERIFY(!f->app->loadedMain());
     QVERIFY(!f->app->loadedDisplay());
@@ -149,8 +141,7 @@ void ReadingTest::leavingDuringThePauseAbandonsTheReading()
     QCOMPARE(f->app->kanji().intKanjiNumber, 0);
 }
 
-void ReadingTest::aboutBoxHoldsThePause()
-{
+void ReadingTest::aboutBoxHoldsThePause() {
     bool opened = false;
     bool heldWhileOpen = false;
     QTimer driver;
@@ -179,8 +170,7 @@ void ReadingTest::aboutBoxHoldsThePause()
     QVERIFY(AppFixture::shown(f->app->loadedDisplay()));
 }
 
-void ReadingTest::backReturnsToTheIdleMainWindow_data()
-{
+void ReadingTest::backReturnsToTheIdleMainWindow_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("Back button") << "button";
     QTest::newRow("File Back") << "menu";
@@ -188,8 +178,7 @@ void ReadingTest::backReturnsToTheIdleMainWindow_data()
     QTest::newRow("Enter at first") << "enter";
 }
 
-void ReadingTest::backReturnsToTheIdleMainWindow()
-{
+void ReadingTest::backReturnsToTheIdleMainWindow() {
     QFETCH(QString, how);
     f->read(0.0f);
     frmDisplay *display = f->app->loadedDisplay();
@@ -216,8 +205,7 @@ void ReadingTest::backReturnsToTheIdleMainWindow()
     QVERIFY(f->fake.processExit.statuses.isEmpty());
 }
 
-void ReadingTest::everyReadingLoadsTheResultWindowAfresh()
-{
+void ReadingTest::everyReadingLoadsTheResultWindowAfresh() {
     f->read(0.39f);
     QPointer<frmDisplay> first = f->app->loadedDisplay();
     first->move(first->pos() + QPoint(40, 30)); // the user moves it

@@ -6,9 +6,9 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QGroupBox>
-#include <QPlainTextEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 using namespace kojiban;
@@ -16,16 +16,15 @@ using namespace kojiban::test;
 
 namespace {
 
-QRect twips(int left, int top, int width, int height)
-{
+QRect twips(int left, int top, int width, int height) {
     return {qRound(left / 15.0), qRound(top / 15.0), qRound(width / 15.0), qRound(height / 15.0)};
 }
 
-QStringList captionsOf(const QMenu *menu)
-{
+QStringList captionsOf(const QMenu *menu) {
     QStringList captions;
     for (const QAction *action : menu->actions())
-        captions << (action->isSeparator() ? QStringLiteral("-") + action->objectName() : action->text());
+        captions << (action->isSeparator() ? QStringLiteral("-") + action->objectName()
+                                           : action->text());
     return captions;
 }
 
@@ -56,26 +55,22 @@ private:
     std::unique_ptr<AppFixture> f;
 };
 
-void WindowsTest::init()
-{
+void WindowsTest::init() {
     f = std::make_unique<AppFixture>();
     f->fake.random.values = {0.5f};
     f->app->StartApplication();
 }
 
-void WindowsTest::cleanup()
-{
+void WindowsTest::cleanup() {
     f.reset();
 }
 
-void WindowsTest::readStone(int stone)
-{
+void WindowsTest::readStone(int stone) {
     f->read((stone - 1) / 50.0f + 0.01f);
     QCOMPARE(f->app->kanji().intKanjiNumber, stone);
 }
 
-void WindowsTest::controlsSitWhereTheLayoutPutsThem_data()
-{
+void WindowsTest::controlsSitWhereTheLayoutPutsThem_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("control");
     QTest::addColumn<QRect>("expected");
@@ -118,8 +113,7 @@ void WindowsTest::controlsSitWhereTheLayoutPutsThem_data()
     row("frmNagScreen2", "Label3", twips(120, 360, 3495, 3855));
 }
 
-void WindowsTest::controlsSitWhereTheLayoutPutsThem()
-{
+void WindowsTest::controlsSitWhereTheLayoutPutsThem() {
     QFETCH(QString, window);
     QFETCH(QString, control);
     QFETCH(QRect, expected);
@@ -140,8 +134,7 @@ void WindowsTest::controlsSitWhereTheLayoutPutsThem()
     QCOMPARE(widget->geometry(), expected);
 }
 
-void WindowsTest::windowsHaveFixedClientAreas()
-{
+void WindowsTest::windowsHaveFixedClientAreas() {
     frmMain &main = f->app->main();
     QCOMPARE(main.centralWidget()->size(), QSize(438, 309));
     QCOMPARE(f->app->display().centralWidget()->size(), QSize(575, 441));
@@ -158,8 +151,7 @@ void WindowsTest::windowsHaveFixedClientAreas()
     }
 }
 
-void WindowsTest::menusInOrderWithTheirAccessKeys()
-{
+void WindowsTest::menusInOrderWithTheirAccessKeys() {
     frmMain &main = f->app->main();
     QCOMPARE(captionsOf(main.mnuFile), QStringList{"E&xit"});
     QCOMPARE(captionsOf(main.help.mnuHelp),
@@ -180,8 +172,7 @@ void WindowsTest::menusInOrderWithTheirAccessKeys()
     }
 }
 
-void WindowsTest::everyMenuItemAndLinkOpensItsPage()
-{
+void WindowsTest::everyMenuItemAndLinkOpensItsPage() {
     frmMain &main = f->app->main();
     frmDisplay &display = f->app->display();
     const QList<std::pair<std::function<void()>, Page>> links = {
@@ -193,8 +184,10 @@ void WindowsTest::everyMenuItemAndLinkOpensItsPage()
         {[&] { display.help.mnuVisit->trigger(); }, Page::HomePage},
         {[&] { display.help.mnuUpdate->trigger(); }, Page::DownloadWebPage},
         {[&] { QTest::mouseClick(display.Label61, Qt::LeftButton); }, Page::HomePage},
-        {[&] { QTest::mouseClick(display.banners.lblFullBrand, Qt::LeftButton); }, Page::FullyBranded},
-        {[&] { QTest::mouseClick(f->app->nagScreen().lblGoToHome, Qt::LeftButton); }, Page::Softwares},
+        {[&] { QTest::mouseClick(display.banners.lblFullBrand, Qt::LeftButton); },
+         Page::FullyBranded},
+        {[&] { QTest::mouseClick(f->app->nagScreen().lblGoToHome, Qt::LeftButton); },
+         Page::Softwares},
     };
     for (const auto &[click, page] : links) {
         f->fake.urls.opened.clear();
@@ -218,16 +211,14 @@ void WindowsTest::everyMenuItemAndLinkOpensItsPage()
     QCOMPARE(f->fake.urls.opened, (QList<QUrl>{pageUrl(Page::HomePage), pageUrl(Page::HomePage)}));
 }
 
-void WindowsTest::resultTextsAreCentredOnOneLine_data()
-{
+void WindowsTest::resultTextsAreCentredOnOneLine_data() {
     QTest::addColumn<int>("stone");
     QTest::newRow("It") << 35;
     QTest::newRow("Grace of God") << 20;
     QTest::newRow("Transformation") << 45;
 }
 
-void WindowsTest::resultTextsAreCentredOnOneLine()
-{
+void WindowsTest::resultTextsAreCentredOnOneLine() {
     QFETCH(int, stone);
     readStone(stone);
     frmDisplay *display = f->app->loadedDisplay();
@@ -242,8 +233,7 @@ void WindowsTest::resultTextsAreCentredOnOneLine()
     QVERIFY(display->lblDescription->wordWrap());
 }
 
-void WindowsTest::resultWindowKeys_data()
-{
+void WindowsTest::resultWindowKeys_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
@@ -256,8 +246,7 @@ void WindowsTest::resultWindowKeys_data()
     QTest::newRow("Alt+E") << "cmdOK" << int(Qt::Key_E) << int(Qt::AltModifier) << false;
 }
 
-void WindowsTest::resultWindowKeys()
-{
+void WindowsTest::resultWindowKeys() {
     QFETCH(QString, focus);
     QFETCH(int, key);
     QFETCH(int, modifiers);
@@ -273,8 +262,7 @@ void WindowsTest::resultWindowKeys()
     QCOMPARE(AppFixture::shown(f->app->loadedNagScreen()), !goesBack);
 }
 
-void WindowsTest::aboutBoxClosesOnItsKeys_data()
-{
+void WindowsTest::aboutBoxClosesOnItsKeys_data() {
     QTest::addColumn<QString>("how");
     QTest::newRow("Esc") << "esc";
     QTest::newRow("Enter") << "enter";
@@ -283,8 +271,7 @@ void WindowsTest::aboutBoxClosesOnItsKeys_data()
     QTest::newRow("close box") << "close";
 }
 
-void WindowsTest::aboutBoxClosesOnItsKeys()
-{
+void WindowsTest::aboutBoxClosesOnItsKeys() {
     QFETCH(QString, how);
     bool closedByUs = false;
     QTimer::singleShot(0, [&] {
@@ -316,8 +303,7 @@ void WindowsTest::aboutBoxClosesOnItsKeys()
     QVERIFY(f->fake.urls.opened.isEmpty());
 }
 
-void WindowsTest::aboutLinksLeaveItOpen()
-{
+void WindowsTest::aboutLinksLeaveItOpen() {
     bool stillOpen = false;
     QString firstText;
     QTimer::singleShot(0, [&] {
@@ -331,11 +317,11 @@ void WindowsTest::aboutLinksLeaveItOpen()
     f->app->showAbout();
     QVERIFY(stillOpen);
     QCOMPARE(firstText, QStringLiteral("Click here to visit www.orbelune.example"));
-    QCOMPARE(f->fake.urls.opened, (QList<QUrl>{pageUrl(Page::HomePage), pageUrl(Page::FullyBranded)}));
+    QCOMPARE(f->fake.urls.opened,
+             (QList<QUrl>{pageUrl(Page::HomePage), pageUrl(Page::FullyBranded)}));
 }
 
-void WindowsTest::screenReadersGetNamesAndLinks()
-{
+void WindowsTest::screenReadersGetNamesAndLinks() {
     frmMain &main = f->app->main();
     QAccessibleInterface *picture = QAccessible::queryAccessibleInterface(main.PicKanji);
     QVERIFY(!picture->text(QAccessible::Name).isEmpty());
@@ -349,22 +335,24 @@ void WindowsTest::screenReadersGetNamesAndLinks()
 
     readStone(20);
     frmDisplay *display = f->app->loadedDisplay();
-    const QString name = QAccessible::queryAccessibleInterface(display->picResult)->text(QAccessible::Name);
+    const QString name =
+        QAccessible::queryAccessibleInterface(display->picResult)->text(QAccessible::Name);
     QVERIFY(name.contains(QStringLiteral("Grace of God")));
     QVERIFY(name.contains(QStringLiteral("Kaminoonchou")));
-    QCOMPARE(QAccessible::queryAccessibleInterface(display->lblDescription)->text(QAccessible::Name),
-             kanjiStones()[19].description);
+    QCOMPARE(
+        QAccessible::queryAccessibleInterface(display->lblDescription)->text(QAccessible::Name),
+        kanjiStones()[19].description);
 }
 
-void WindowsTest::copyPutsTheReadingOnTheClipboard()
-{
+void WindowsTest::copyPutsTheReadingOnTheClipboard() {
     readStone(37);
     frmDisplay *display = f->app->loadedDisplay();
     display->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(display));
     QTest::keyClick(display, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QApplication::clipboard()->text(),
-             QStringLiteral("Pirate\nKaizoku\nSomeone may be out to rob you with their sweet talks. "));
+    QCOMPARE(
+        QApplication::clipboard()->text(),
+        QStringLiteral("Pirate\nKaizoku\nSomeone may be out to rob you with their sweet talks. "));
 }
 
 QTEST_MAIN(WindowsTest)
