@@ -8,6 +8,7 @@ config=$1 package=$2 version=$3 app_id=$4
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kojiban-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+trap 'exit 1' INT TERM
 
 failures=0
 fail() {
