@@ -21,10 +21,7 @@ constexpr Twips Line2{0, 3480, 6150, 15};
 } // namespace layout
 
 frmAbout::frmAbout(modHelp &help) {
-    setObjectName(QStringLiteral("frmAbout"));
-    setWindowRole(objectName()); // lets scripts and window managers tell the windows apart
-    setWindowTitle(QStringLiteral("Kojiban v1.20"));
-    setWindowIcon(programIcon());
+    identifyWindow(this, "frmAbout");
     setModal(true);
     setFixedSize(layout::client);
     setBackground(this, Qt::black);

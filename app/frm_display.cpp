@@ -51,17 +51,8 @@ QPushButton *addButton(QWidget *parent, const char *name, const QString &caption
 } // namespace
 
 frmDisplay::frmDisplay(modHelp &helpPages) {
-    setObjectName(QStringLiteral("frmDisplay"));
-    setWindowRole(objectName()); // lets scripts and window managers tell the windows apart
-    setWindowTitle(QStringLiteral("Kojiban v1.20"));
-    setWindowIcon(programIcon());
-    setFont(verdana(8.25));
-
-    auto *client = new QWidget(this);
-    client->setObjectName(QStringLiteral("client"));
-    client->setFixedSize(layout::client);
-    setBackground(client, Qt::black);
-    setCentralWidget(client);
+    identifyWindow(this, "frmDisplay");
+    QWidget *client = addBlackClientArea(this, layout::client);
 
     Frame2 = addPanel(client, "Frame2", layout::Frame2, Qt::black);
     Label61 = addForumBanner(Frame2, layout::Label61, helpPages);

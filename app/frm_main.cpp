@@ -28,17 +28,8 @@ constexpr Twips banners{240, 120, 5985, 615};
 } // namespace layout
 
 frmMain::frmMain(modHelp &helpPages) {
-    setObjectName(QStringLiteral("frmMain"));
-    setWindowRole(objectName()); // lets scripts and window managers tell the windows apart
-    setWindowTitle(QStringLiteral("Kojiban v1.20"));
-    setWindowIcon(programIcon());
-    setFont(verdana(8.25));
-
-    auto *client = new QWidget(this);
-    client->setObjectName(QStringLiteral("client"));
-    client->setFixedSize(layout::client);
-    setBackground(client, Qt::black);
-    setCentralWidget(client);
+    identifyWindow(this, "frmMain");
+    QWidget *client = addBlackClientArea(this, layout::client);
 
     Frame2 = addPanel(client, "Frame2", layout::Frame2, Qt::black);
     Label61 = addForumBanner(Frame2, layout::Label61, helpPages);

@@ -6,6 +6,7 @@
 int main(int argc, char *argv[]) {
     QApplication qtApp(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.orbelune.kojiban"));
     // The program ends only through its closing screen, never because a window went away.
     QApplication::setQuitOnLastWindowClosed(false);
     const QString programName =

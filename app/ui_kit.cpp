@@ -210,6 +210,23 @@ void Circle::paintEvent(QPaintEvent *) {
     painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
+void identifyWindow(QWidget *window, const char *name) {
+    window->setObjectName(QLatin1String(name));
+    window->setWindowRole(window->objectName()); // lets scripts and window managers tell them apart
+    window->setWindowTitle(QStringLiteral("Kojiban v1.20"));
+    window->setWindowIcon(programIcon());
+}
+
+QWidget *addBlackClientArea(QMainWindow *window, QSize size) {
+    window->setFont(verdana(8.25));
+    auto *client = new QWidget(window);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(size);
+    setBackground(client, Qt::black);
+    window->setCentralWidget(client);
+    return client;
+}
+
 void makeFixedWindow(QWidget *window) {
     Qt::WindowFlags flags = window->windowFlags() & Qt::WindowType_Mask;
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

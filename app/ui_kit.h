@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
+#include <QMainWindow>
 
 namespace kojiban {
 
@@ -84,6 +85,11 @@ protected:
 private:
     QColor color_;
 };
+
+// Names the window for Qt and for the window system, with the program's caption and icon.
+void identifyWindow(QWidget *window, const char *name);
+// The black client area below the menu bar of the main and the result window.
+QWidget *addBlackClientArea(QMainWindow *window, QSize size);
 
 // Fixed border, close box only, no minimise or maximise.
 void makeFixedWindow(QWidget *window);
