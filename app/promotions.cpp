@@ -19,6 +19,9 @@ LinkLabel *addForumBanner(QWidget *frame2, const Twips &where, modHelp &help) {
                           linkPink, HandCursor::Plain);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setWordWrap(true);
+    // The line is a little wider than its strip on the main window; wrapped within the strip, no
+    // word is cut off at the edge.
+    label->resize(std::min(label->width(), frame2->width() - label->x()), label->height());
     QObject::connect(label, &LinkLabel::clicked, [&help] { help.OpenHomePage(); });
     return label;
 }

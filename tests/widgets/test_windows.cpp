@@ -78,7 +78,7 @@ void WindowsTest::controlsSitWhereTheLayoutPutsThem_data() {
         QTest::addRow("%s.%s", window, control) << QString(window) << QString(control) << rect;
     };
     row("frmMain", "Frame2", twips(20, 0, 6540, 615));
-    row("frmMain", "Label61", twips(0, 120, 6600, 465));
+    row("frmMain", "Label61", twips(0, 120, 6540, 465)); // kept within its strip
     row("frmMain", "Frame1", twips(20, 600, 6540, 3255));
     row("frmMain", "PicKanji", twips(1650, 960, 3270, 1230));
     row("frmMain", "picMessage", twips(1778, 2160, 3015, 495));
