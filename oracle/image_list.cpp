@@ -1,5 +1,6 @@
 #include "image_list.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
 
@@ -13,11 +14,24 @@ QPixmap ImageList::ListImages(int n) const {
     if (n < 1 || n > count_)
         return {};
     const QString path = pathOf_(n);
-    const QSize size = QImageReader(path).size();
-    if (!size.isValid())
+    // Decoded here rather than through a throw-away QIcon: every such icon puts its pixmap into
+    // QPixmapCache under a key of its own, so each window opened added another copy (up to the
+    // cache's 10 MiB), and Qt 6.4 never forgets the keys of evicted entries.
+    QString chosen = path;
+    qreal ratio = 1.0;
+    if (qGuiApp && qGuiApp->devicePixelRatio() > 1.0) {
+        const QString sharper =
+            QString(path).insert(path.lastIndexOf(QLatin1Char('.')), QLatin1String("@2x"));
+        if (QFile::exists(sharper)) {
+            chosen = sharper;
+            ratio = 2.0;
+        }
+    }
+    QImage image = QImageReader(chosen).read();
+    if (image.isNull())
         return {};
-    // QIcon finds the @2x variant of a resource by itself.
-    return QIcon(path).pixmap(size, qGuiApp ? qGuiApp->devicePixelRatio() : 1.0);
+    image.setDevicePixelRatio(ratio);
+    return QPixmap::fromImage(std::move(image));
 }
 
 const ImageList &stonePictures() {
