@@ -126,6 +126,24 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent *event) {
         emit clicked();
 }
 
+void shrinkToFit(QLabel *label, QSize room) {
+    QFont font = label->font();
+    const auto fits = [&] {
+        const QFontMetrics metrics(font);
+        const int flags = label->wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine;
+        const QRect needed = metrics.boundingRect(
+            QRect(0, 0, room.width(), 100000), flags | Qt::AlignLeft | Qt::AlignTop, label->text());
+        return needed.width() <= room.width() && needed.height() <= room.height();
+    };
+    while (!fits() && font.pointSizeF() > 6.0)
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    if (font != label->font()) {
+        label->setFont(font);
+        if (!label->wordWrap())
+            label->adjustSize();
+    }
+}
+
 LinkLabel *addLink(QWidget *parent, const char *name, const QString &text, const Twips &where,
                    const QFont &font, const QColor &color, HandCursor cursor) {
     auto *label = new LinkLabel(parent, cursor);

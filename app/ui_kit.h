@@ -29,6 +29,10 @@ QFrame *addPanel(QWidget *parent, const char *name, const Twips &where, const QC
 QLabel *addLabel(QWidget *parent, const char *name, const QString &text, const Twips &where,
                  const QFont &font, const QColor &color);
 
+// Where the layout's font is missing, a stand-in may be wider: the label's font shrinks in small
+// steps until its text fits in `room` (wrapped, if the label wraps), so no text is cut off.
+void shrinkToFit(QLabel *label, QSize room);
+
 // A label that opens something when clicked.
 class LinkLabel : public QLabel {
     Q_OBJECT

@@ -126,6 +126,8 @@ frmNagScreen2::frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBox
     lblGoToHome = addLink(
         Frame6, "lblGoToHome", QStringLiteral("Click Here To Visit Velmora Softwares"),
         layout::lblGoToHome, verdana(9, true, true), QColor(255, 255, 0), HandCursor::Shaded);
+    shrinkToFit(Label3, Label3->size());
+    shrinkToFit(lblGoToHome, QSize(Frame6->width() - lblGoToHome->x(), lblGoToHome->height()));
     connect(lblGoToHome, &LinkLabel::clicked, [&help] { help.OpenSoftwaresPage(); });
 
     for (QWidget *field :
@@ -159,6 +161,7 @@ void frmNagScreen2::Form_Load(bool show) {
     picNagscreen2Icon->setPixmap(icon);
     random_.seedFromTimeOfDay();
     Label2->setText(appealText(appealIndexFor(random_.next())));
+    shrinkToFit(Label2, Label2->size());
     centreOnScreen(this);
     if (show)
         showTopmost();
@@ -222,15 +225,21 @@ bool frmNagScreen2::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
-        // Only moves within the window count; switching to another program or opening a menu
-        // is not leaving the field.
+        // Switching to another program, a message box or a menu is not leaving the field, and
+        // coming back is not entering it again. A first click into the screen while it is not
+        // active does enter the field, although Qt reports it as an activation.
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-            break;
+        const bool activation =
+            reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
         const QString prompt = promptOf(watched);
         const QString text = textOf(watched);
-        setTextOf(watched, event->type() == QEvent::FocusIn ? textOnFocusGained(text, prompt)
-                                                            : textOnFocusLost(text, prompt));
+        if (event->type() == QEvent::FocusIn && watched != enteredField_) {
+            enteredField_ = watched;
+            setTextOf(watched, textOnFocusGained(text, prompt));
+        } else if (event->type() == QEvent::FocusOut && !activation) {
+            enteredField_ = nullptr;
+            setTextOf(watched, textOnFocusLost(text, prompt));
+        }
         break;
     }
     case QEvent::KeyPress: {

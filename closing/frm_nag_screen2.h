@@ -59,6 +59,7 @@ private:
     QString textOf(QObject *field) const;
     void setTextOf(QObject *field, const QString &text);
 
+    QObject *enteredField_ = nullptr; // the field whose entering rule ran last
     modHelp &help_;
     modTellAFriend &referral_;
     MessageBoxes &messages_;

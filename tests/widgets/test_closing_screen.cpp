@@ -4,6 +4,7 @@
 #include "closing/referral.h"
 #include "links/page_catalogue.h"
 
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -21,6 +22,9 @@ private slots:
     void loadStepChoosesAnAppeal();
     void firstUseToHideNeverReachesTheScreen();
     void fieldsFollowTheirPromptsAsFocusMoves();
+    void activationIsNeitherEnteringNorLeaving();
+    void everyTextFitsItsPlace_data();
+    void everyTextFitsItsPlace();
     void spaceInAnEmailFieldIsRefused();
     void referralButtonLeavesTheFocusedFieldFirst();
     void referralHandsOverWhatWasTyped();
@@ -117,6 +121,47 @@ void ClosingScreenTest::fieldsFollowTheirPromptsAsFocusMoves() {
     nag->txtName->setFocus(Qt::TabFocusReason);
     QCOMPARE(nag->txtName->text(),
              QStringLiteral("  your name ")); // another case is not the prompt
+}
+
+void ClosingScreenTest::activationIsNeitherEnteringNorLeaving() {
+    frmNagScreen2 *nag = shownScreen();
+    QVERIFY(nag);
+    auto focus = [](QWidget *field, QEvent::Type type, Qt::FocusReason reason) {
+        QFocusEvent event(type, reason);
+        QApplication::sendEvent(field, &event);
+    };
+    // A first click into the screen before it is active: Qt reports an activation.
+    focus(nag->txtName, QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCOMPARE(nag->txtName->text(), QString());
+    // Away to another program and back: the blank field keeps waiting for the name.
+    focus(nag->txtName, QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCOMPARE(nag->txtName->text(), QString());
+    nag->txtName->setText(QStringLiteral("Your Name"));
+    focus(nag->txtName, QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCOMPARE(nag->txtName->text(), QStringLiteral("Your Name")); // not entered again
+    focus(nag->txtName, QEvent::FocusOut, Qt::TabFocusReason);
+    focus(nag->txtName, QEvent::FocusIn, Qt::TabFocusReason);
+    QCOMPARE(nag->txtName->text(), QString());
+}
+
+void ClosingScreenTest::everyTextFitsItsPlace_data() {
+    QTest::addColumn<float>("r");
+    for (int k = 0; k < 4; ++k)
+        QTest::addRow("appeal %d", k) << (k + 0.5f) / 4;
+}
+
+void ClosingScreenTest::everyTextFitsItsPlace() {
+    QFETCH(float, r);
+    f->fake.random.values = {r};
+    frmNagScreen2 *nag = shownScreen();
+    QVERIFY(nag);
+    for (QLabel *label : {nag->Label2, nag->Label3}) {
+        const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 100000),
+                                                               Qt::TextWordWrap, label->text());
+        QVERIFY2(needed.height() <= label->height(), qPrintable(label->objectName()));
+    }
+    QVERIFY(nag->lblGoToHome->geometry().right() < nag->Frame6->width());
+    QVERIFY(nag->lblGoToHome->width() >= nag->lblGoToHome->sizeHint().width());
 }
 
 void ClosingScreenTest::spaceInAnEmailFieldIsRefused() {
