@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The program as a user meets it, in an X server of its own: e2e.sh CASE
-# Cases: start, reading, links, way-out, referral-hidden-message, reminder.
+# Cases: start, reading, links, way-out, referral-hidden-message, reminder, frugal.
 
 # shellcheck source=lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -361,6 +361,44 @@ case_reminder() {
     nag=$(expect_nag)
     keys "$nag" alt+x
     wait_exit yes
+}
+
+# No network connection of its own, and nothing on disk but the reminder's one date.
+case_frugal() {
+    setup frugal
+    start kojiban
+    local main bar result nag pid
+    main=$(window frmMain)
+    bar=$(expect_client "$main" 438 309)
+    pid=${PIDS[kojiban]}
+    url_mark
+    menu "$main" h o
+    await_url "Online Help"
+    result=$(reading "$main" "$bar")
+    keys "$result" alt+e
+    nag=$(expect_nag)
+
+    local link inode sockets=0
+    for link in /proc/"$pid"/fd/*; do
+        inode=$(readlink "$link" | sed -n 's/^socket:\[\([0-9]*\)\]$/\1/p')
+        [[ -n $inode ]] || continue
+        ((sockets += 1))
+        if awk -v inode="$inode" '$10 == inode { found = 1 } END { exit !found }' \
+            /proc/net/tcp /proc/net/tcp6 /proc/net/udp /proc/net/udp6 /proc/net/raw /proc/net/raw6; then
+            fail "socket $inode of the program is a network socket"
+        fi
+    done
+    ((sockets > 0)) || fail "found no socket at all, not even the X connection: the check saw nothing"
+
+    local written
+    written=$(cd "$WORK" && find home config run -type f | sort | tr '\n' ' ')
+    [[ $written == "config/kojiban/kojiban.conf run/kojiban.lock " ]] ||
+        fail "the program wrote more than its settings and lock: $written"
+    [[ $(grep -cv '^$' "$(conf_file)") == 2 && $(sed -n 1p "$(conf_file)") == "[Settings]" ]] ||
+        fail "the settings hold more than the reminder's date: $(cat "$(conf_file)")"
+    keys "$nag" alt+x
+    wait_exit kojiban
+    [[ -z $(ls -A "$WORK/run") ]] || fail "the lock stayed behind: $(ls -A "$WORK/run")"
 }
 
 name=${1:?usage: e2e.sh CASE}
