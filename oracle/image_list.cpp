@@ -47,9 +47,15 @@ const ImageList &iconPictures() {
 }
 
 QIcon programIcon() {
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icon/kojiban-%1.png").arg(size), QSize(size, size));
+    // One icon for the whole run. A new one per window was decoded afresh each time, and the
+    // window system plug-in put all its sizes into QPixmapCache again (some 0.4 MiB per reading
+    // until the cache was full).
+    static const QIcon icon = [] {
+        QIcon sizes;
+        for (int size : {16, 32, 48, 64, 128, 256})
+            sizes.addFile(QStringLiteral(":/icon/kojiban-%1.png").arg(size), QSize(size, size));
+        return sizes;
+    }();
     return icon;
 }
 
