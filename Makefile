@@ -1,7 +1,22 @@
 # The two everyday commands: `make run` and `make test`. Both install what is missing first.
 BUILD ?= build
+ASAN_BUILD ?= build-asan
+BENCH_BUILD ?= build-bench
+FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# libFuzzer runs per target in `make fuzz`.
+FUZZ_RUNS ?= 1000000
+
+# Any sanitizer report ends the process that made it with an abort, and is also written to a
+# file, so that a report from a program that a test started (and whose status it may not look
+# at) still fails the run. Leaks: the program itself ends through _exit(0), where LeakSanitizer
+# never runs; the test programs end normally, Qt tidies up after itself there, and so any leak
+# reported is ours: no suppressions.
+SANITIZER_LOGS = $(abspath $(ASAN_BUILD))/sanitizer-reports
+SANITIZER_ENV = \
+  ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:log_path=$(SANITIZER_LOGS)/asan \
+  UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1:log_path=$(SANITIZER_LOGS)/ubsan
 
 .PHONY: all deps configure build run test package bench fuzz clean
 
@@ -24,11 +39,36 @@ run:
 	@$(MAKE) --no-print-directory build
 	@$(BUILD)/kojiban
 
+$(ASAN_BUILD)/CMakeCache.txt:
+	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DKOJIBAN_SANITIZE=ON >/dev/null
+
+# Every test, in the normal build and again under AddressSanitizer and UBSan.
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory $(ASAN_BUILD)/CMakeCache.txt
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
+	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS); \
+	  status=$$?; \
+	  if [ -n "$$(ls -A $(SANITIZER_LOGS))" ]; then \
+	    echo "Sanitizer reports:" >&2; cat $(SANITIZER_LOGS)/* >&2; status=1; fi; \
+	  exit $$status
+
+# Start-up, memory, the pause and a soak, against a bare Qt window; not part of `make test`.
+bench: deps
+	@cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DKOJIBAN_SANITIZE=OFF >/dev/null
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target kojiban kojiban_bench_baseline kojiban_bench_soak
+	@python3 bench/run-bench.py $(BENCH_BUILD)
+
+# Each libFuzzer target for $(FUZZ_RUNS) runs, from the seed corpus in fuzz/corpus/.
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DKOJIBAN_SANITIZE=ON -DKOJIBAN_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_referral fuzz_reminder
+	@bash fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_RUNS)
 
 package: build
 	@cd $(BUILD) && cpack -G DEB
 
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
