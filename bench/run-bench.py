@@ -215,8 +215,15 @@ def main():
             fail(f"{tool} is missing; run `make deps`")
 
     home = tempfile.mkdtemp(prefix="kojiban-bench-")
-    runtime = os.path.join(home, "runtime")
-    os.mkdir(runtime, 0o700)
+    # A desktop session's runtime folder (/run/user/UID) is a tmpfs. On a disk the
+    # single-instance lock would pay for the fdatasync that Qt's QLockFile makes, some 2 ms per
+    # start here, which no user's start pays.
+    shm = "/dev/shm"
+    if os.path.isdir(shm) and os.access(shm, os.W_OK):
+        runtime = tempfile.mkdtemp(prefix="kojiban-bench-runtime-", dir=shm)
+    else:
+        runtime = os.path.join(home, "runtime")
+        os.mkdir(runtime, 0o700)
     env = {key: value for key, value in os.environ.items()
            if not key.startswith(("QT_", "XDG_", "WAYLAND_", "DBUS_SESSION"))}
     env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
@@ -267,6 +274,7 @@ def main():
         watcher.stop()
         stop(xvfb)
         shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(runtime, ignore_errors=True)
 
     # The soak: in-process, offscreen, on the test clock.
     soak_env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
