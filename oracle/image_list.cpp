@@ -50,9 +50,11 @@ QIcon programIcon() {
     // One icon for the whole run. A new one per window was decoded afresh each time, and the
     // window system plug-in put all its sizes into QPixmapCache again (some 0.4 MiB per reading
     // until the cache was full).
+    // Title bars and task bars use 48 pixels at most; launchers take the larger sizes from the
+    // installed icon theme, so the window need not decode and hand over those at every start.
     static const QIcon icon = [] {
         QIcon sizes;
-        for (int size : {16, 32, 48, 64, 128, 256})
+        for (int size : {16, 32, 48})
             sizes.addFile(QStringLiteral(":/icon/kojiban-%1.png").arg(size), QSize(size, size));
         return sizes;
     }();
