@@ -17,7 +17,7 @@ constexpr Twips Label5{1703, 240, 0, 0};
 constexpr Twips Label4{713, 600, 0, 0};
 constexpr Twips PicKanji{1650, 960, 3270, 1230};
 constexpr Twips picMessage{1778, 2160, 3015, 495};
-constexpr Twips pi{120, 120, 0, 0};
+constexpr Twips pi{120, 120, 1545, 270}; // its text's size in the layout's own font
 constexpr int shapeLefts[] = {1800, 2120, 2440, 2760};
 constexpr int shapeTop = 240;
 constexpr int shapeSize = 135;
@@ -91,6 +91,9 @@ void frmMain::showIdle() {
 }
 
 void frmMain::showWaiting() {
+    // Sized to its text only now: measuring a font that nothing else uses would cost every
+    // start-up, for a panel that many runs never show.
+    pi->adjustSize();
     PicKanji->hide();
     picMessage->show();
 }

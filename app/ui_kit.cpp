@@ -236,8 +236,10 @@ void identifyWindow(QWidget *window, const char *name) {
 }
 
 QWidget *addBlackClientArea(QMainWindow *window, QSize size) {
-    window->setFont(verdana(8.25));
     auto *client = new QWidget(window);
+    // The window's own font is for its controls; the menu bar keeps the desktop's menu font, as
+    // its menus do.
+    client->setFont(verdana(8.25));
     client->setObjectName(QStringLiteral("client"));
     client->setFixedSize(size);
     setBackground(client, Qt::black);

@@ -47,17 +47,10 @@ const ImageList &iconPictures() {
 }
 
 QIcon programIcon() {
-    // One icon for the whole run. A new one per window was decoded afresh each time, and the
-    // window system plug-in put all its sizes into QPixmapCache again (some 0.4 MiB per reading
-    // until the cache was full).
-    // Title bars and task bars use 48 pixels at most; launchers take the larger sizes from the
-    // installed icon theme, so the window need not decode and hand over those at every start.
-    static const QIcon icon = [] {
-        QIcon sizes;
-        for (int size : {16, 32, 48})
-            sizes.addFile(QStringLiteral(":/icon/kojiban-%1.png").arg(size), QSize(size, size));
-        return sizes;
-    }();
+    // The 32-pixel icon (its fine version on a dense screen), made once for the whole run: a
+    // new icon per window was converted afresh by the window system plug-in each time. Title
+    // bars scale it; launchers take the larger sizes from the installed icon theme.
+    static const QIcon icon(iconPictures().ListImages(1));
     return icon;
 }
 
