@@ -19,7 +19,6 @@ struct Twips {
     constexpr QRect toPixels() const {
         return {pixels(left), pixels(top), pixels(width), pixels(height)};
     }
-    constexpr QPoint topLeft() const { return {pixels(left), pixels(top)}; }
 };
 
 constexpr QSize pixelSize(int widthTwips, int heightTwips) {
