@@ -114,15 +114,24 @@ LinkLabel::LinkLabel(QWidget *parent, HandCursor cursor)
     setCursor(handCursor(cursor));
 }
 
+namespace {
+
+// A click is a left press and a release over the same control; `pressed` is reset either way.
+bool endsClick(const QWidget *widget, const QMouseEvent *event, bool &pressed) {
+    const bool click = pressed && event->button() == Qt::LeftButton &&
+                       widget->rect().contains(event->position().toPoint());
+    pressed = false;
+    return click;
+}
+
+} // namespace
+
 void LinkLabel::mousePressEvent(QMouseEvent *event) {
     pressed_ = event->button() == Qt::LeftButton;
 }
 
 void LinkLabel::mouseReleaseEvent(QMouseEvent *event) {
-    const bool click = pressed_ && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
-    pressed_ = false;
-    if (click)
+    if (endsClick(this, event, pressed_))
         emit clicked();
 }
 
@@ -184,10 +193,7 @@ void PictureBox::mousePressEvent(QMouseEvent *event) {
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent *event) {
-    const bool click = pressed_ && event->button() == Qt::LeftButton &&
-                       rect().contains(event->position().toPoint());
-    pressed_ = false;
-    if (click)
+    if (endsClick(this, event, pressed_))
         emit clicked();
     else
         QLabel::mouseReleaseEvent(event);
