@@ -1,10 +1,14 @@
 #include "app/application.h"
+#include "os/platform_choice.h"
 
 #include <QApplication>
 #include <QFileInfo>
 
 int main(int argc, char *argv[]) {
+    const bool platformRequested = kojiban::requestQtPlatform(argc, argv);
     QApplication qtApp(argc, argv);
+    if (platformRequested)
+        qunsetenv("QT_QPA_PLATFORM");
     QApplication::setStyle(QStringLiteral("Fusion"));
     QGuiApplication::setDesktopFileName(QStringLiteral("example.orbelune.kojiban"));
     // The program ends only through its closing screen, never because a window went away.

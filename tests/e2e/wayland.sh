@@ -1,0 +1,192 @@
+#!/usr/bin/env bash
+# The program in a Wayland session, in a headless Weston of its own: wayland.sh CASE
+# Cases: xwayland (Weston with XWayland), native (Weston alone).
+
+# shellcheck source=lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+TITLE="Kojiban v1.20"
+SOCKET=kojiban-e2e
+X_DISPLAY=""
+
+# wayland_setup CASE [WESTON-OPTION...]: a private runtime folder and home, and Weston on them.
+wayland_setup() {
+    CASE=$1
+    shift
+    need weston Xwayland xdotool xprop
+    trap cleanup EXIT
+    trap 'exit 130' INT TERM
+    trap 'exit 1' USR1
+    WORK=$(mktemp -d "${TMPDIR:-/tmp}/kojiban-e2e-$CASE.XXXXXX")
+    mkdir -p "$WORK/home" "$WORK/config" "$WORK/run" "$WORK/bin"
+    chmod 700 "$WORK/run"
+    # cleanup stops the session's server, whichever it is.
+    env -i "XDG_RUNTIME_DIR=$WORK/run" "HOME=$WORK/home" PATH=/usr/bin:/bin \
+        weston --backend=headless-backend.so --no-config --socket="$SOCKET" --idle-time=0 \
+        --width=1280 --height=1024 --log="$WORK/weston.log" "$@" >"$WORK/weston-out.log" 2>&1 &
+    XVFB_PID=$!
+    local deadline=$(($(now_ms) + 10000))
+    until [[ -S $WORK/run/$SOCKET ]]; do
+        kill -0 "$XVFB_PID" 2>/dev/null || fail "weston ended: $(tail -n 5 "$WORK/weston.log")"
+        (($(now_ms) > deadline)) && fail "weston made no socket within 10 s"
+        sleep 0.05
+    done
+    log "weston on $SOCKET (pid $XVFB_PID)"
+}
+
+# The X display Weston serves through XWayland; XWayland itself starts on the first client.
+xwayland_display() {
+    local deadline=$(($(now_ms) + 10000))
+    until X_DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' \
+        "$WORK/weston.log") && [[ -n $X_DISPLAY ]]; do
+        (($(now_ms) > deadline)) && fail "weston announced no X display within 10 s"
+        sleep 0.05
+    done
+    log "XWayland on $X_DISPLAY"
+}
+
+# start_in_session NAME VAR=VALUE...: a copy of the program as a Wayland session starts it,
+# with the case's home and whatever else is given; Wayland requests and events go to its log.
+start_in_session() {
+    local name=$1
+    shift
+    local -a environment=(
+        "HOME=$WORK/home" "XDG_CONFIG_HOME=$WORK/config" "XDG_RUNTIME_DIR=$WORK/run"
+        "WAYLAND_DISPLAY=$SOCKET" "PATH=/usr/bin:/bin" "LANG=C.UTF-8"
+        "XDG_SESSION_TYPE=wayland" "WAYLAND_DEBUG=1"
+    )
+    local variable
+    for variable in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
+        [[ -n ${!variable:-} ]] && environment+=("$variable=${!variable}")
+    done
+    env -i "${environment[@]}" "$@" "$KOJIBAN" >"$WORK/$name.log" 2>&1 &
+    PIDS[$name]=$!
+    log "started $name (pid ${PIDS[$name]}) with $*"
+}
+
+# wayland_titles NAME: the titles of the toplevels the copy has given content to, as its
+# Wayland log shows them: a title set, the compositor's configure acknowledged, a buffer attached
+# and committed to the toplevel's surface.
+wayland_titles() {
+    awk '
+        # The n-th number in the text the last match found.
+        function id(n,    parts) {
+            split(substr($0, RSTART, RLENGTH), parts, /[^0-9]+/)
+            return parts[n + 1]
+        }
+        match($0, /get_xdg_surface\(new id xdg_surface@[0-9]+, wl_surface@[0-9]+/) {
+            surfaceOf[id(1)] = id(2)
+        }
+        match($0, /xdg_surface@[0-9]+\.get_toplevel\(new id xdg_toplevel@[0-9]+/) {
+            xdgOf[id(2)] = id(1)
+        }
+        match($0, /xdg_toplevel@[0-9]+\.set_title\(/) {
+            title = substr($0, RSTART + RLENGTH)
+            sub(/^"/, "", title)
+            sub(/"\)$/, "", title)
+            xdg = xdgOf[id(1)]
+            titleOf[surfaceOf[xdg]] = title
+            xdgOfSurface[surfaceOf[xdg]] = xdg
+        }
+        match($0, /xdg_surface@[0-9]+\.ack_configure/) { acked[id(1)] = 1 }
+        match($0, /wl_surface@[0-9]+\.attach\(wl_buffer@/) {
+            w = id(1)
+            if ((w in titleOf) && acked[xdgOfSurface[w]])
+                attached[w] = 1
+        }
+        match($0, /wl_surface@[0-9]+\.commit\(\)/) {
+            w = id(1)
+            if (attached[w] && !(w in shown)) {
+                shown[w] = 1
+                print titleOf[w]
+            }
+        }
+    ' "$WORK/$1.log"
+}
+
+# expect_wayland_window NAME [MS]: the copy maps its main window as a Wayland toplevel.
+expect_wayland_window() {
+    local ms=${2:-15000}
+    local deadline=$(($(now_ms) + ms))
+    until wayland_titles "$1" | grep -qxF "$TITLE"; do
+        alive "$1" || fail "$1 ended before it showed its main window"
+        (($(now_ms) > deadline)) &&
+            fail "$1 mapped no Wayland toplevel \"$TITLE\" within $ms ms; it showed: $(wayland_titles "$1" | tr '\n' '|')"
+        sleep 0.05
+    done
+    log "$1 mapped its main window as a Wayland toplevel"
+}
+
+# x_main_window NAME [MS]: the id of the copy's main window on the XWayland display.
+x_main_window() {
+    local name=$1 ms=${2:-20000} id deadline
+    deadline=$(($(now_ms) + ms))
+    while :; do
+        for id in $(DISPLAY=$X_DISPLAY xdotool search --onlyvisible --name "^${TITLE//./\\.}\$" 2>/dev/null); do
+            if DISPLAY=$X_DISPLAY xprop -id "$id" _NET_WM_PID WM_WINDOW_ROLE 2>/dev/null |
+                grep -q "= ${PIDS[$name]}\$" &&
+                DISPLAY=$X_DISPLAY xprop -id "$id" WM_WINDOW_ROLE | grep -q '"frmMain"'; then
+                echo "$id"
+                return 0
+            fi
+        done
+        alive "$name" || fail "$name ended before it showed its main window"
+        (($(now_ms) > deadline)) && fail "no X window \"$TITLE\" of $name on $X_DISPLAY within $ms ms"
+        sleep 0.1
+    done
+}
+
+case_xwayland() {
+    wayland_setup xwayland --xwayland
+    xwayland_display
+
+    # Both displays, nothing chosen: the program is an X client, as on an X11 desktop. It is the
+    # first X client, so XWayland starts for it.
+    start_in_session chosen-nothing "DISPLAY=$X_DISPLAY"
+    local id
+    id=$(x_main_window chosen-nothing)
+    log "main window $id on $X_DISPLAY"
+    ! wayland_titles chosen-nothing | grep -q . ||
+        fail "the program also made Wayland windows: $(wayland_titles chosen-nothing)"
+    grep -q 'wl_display@1' "$WORK/chosen-nothing.log" &&
+        fail "the program spoke Wayland though an X server was there"
+    kill_copy chosen-nothing TERM
+
+    # The user's choice stands.
+    start_in_session chose-wayland "DISPLAY=$X_DISPLAY" QT_QPA_PLATFORM=wayland
+    expect_wayland_window chose-wayland
+    DISPLAY=$X_DISPLAY xdotool search --name "^${TITLE//./\\.}\$" >/dev/null &&
+        fail "with QT_QPA_PLATFORM=wayland the main window is an X window"
+    grep -q 'qt.qpa' "$WORK/chose-wayland.log" &&
+        fail "Qt warned on Wayland: $(grep -m3 'qt.qpa' "$WORK/chose-wayland.log")"
+    kill_copy chose-wayland TERM
+    sanitizer_clean chosen-nothing
+    sanitizer_clean chose-wayland
+}
+
+case_native() {
+    wayland_setup native
+    start_in_session first
+    expect_wayland_window first
+    kill_copy first TERM
+
+    # A copy ended by the session at log-out leaves nothing that refuses the next start.
+    start_in_session second
+    expect_wayland_window second
+    sleep 0.5
+    alive second || fail "the second start ended"
+    wayland_titles second | grep -qxF Kojiban &&
+        fail "the second start showed a message box: $(grep -m1 'Kojiban"' "$WORK/second.log")"
+    [[ $(wayland_titles second) == "$TITLE" ]] ||
+        fail "the second start showed more than its main window: $(wayland_titles second | tr '\n' '|')"
+    local file
+    for file in first second; do
+        grep -q 'qt.qpa' "$WORK/$file.log" &&
+            fail "Qt warned on Wayland: $(grep -m3 'qt.qpa' "$WORK/$file.log")"
+        sanitizer_clean "$file"
+    done
+    kill_copy second TERM
+}
+
+name=${1:?usage: wayland.sh CASE}
+"case_${name//-/_}"
