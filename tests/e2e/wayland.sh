@@ -20,6 +20,8 @@ wayland_setup() {
     WORK=$(mktemp -d "${TMPDIR:-/tmp}/kojiban-e2e-$CASE.XXXXXX")
     mkdir -p "$WORK/home" "$WORK/config" "$WORK/run" "$WORK/bin"
     chmod 700 "$WORK/run"
+    # A desktop system makes the X sockets' folder at boot; Weston expects it, Xvfb makes its own.
+    [[ -d /tmp/.X11-unix ]] || mkdir -m 1777 /tmp/.X11-unix 2>/dev/null
     # cleanup stops the session's server, whichever it is.
     env -i "XDG_RUNTIME_DIR=$WORK/run" "HOME=$WORK/home" PATH=/usr/bin:/bin \
         weston --backend=headless-backend.so --no-config --socket="$SOCKET" --idle-time=0 \
