@@ -25,7 +25,7 @@ wayland_setup() {
     # cleanup stops the session's server, whichever it is.
     env -i "XDG_RUNTIME_DIR=$WORK/run" "HOME=$WORK/home" PATH=/usr/bin:/bin \
         weston --backend=headless-backend.so --no-config --socket="$SOCKET" --idle-time=0 \
-        --width=1280 --height=1024 --log="$WORK/weston.log" "$@" >"$WORK/weston-out.log" 2>&1 &
+        --width="$SCREEN_W" --height="$SCREEN_H" --log="$WORK/weston.log" "$@" >"$WORK/weston-out.log" 2>&1 &
     XVFB_PID=$!
     local deadline=$(($(now_ms) + 10000))
     until [[ -S $WORK/run/$SOCKET ]]; do
@@ -119,23 +119,36 @@ expect_wayland_window() {
     log "$1 mapped its main window as a Wayland toplevel"
 }
 
-# x_main_window NAME [MS]: the id of the copy's main window on the XWayland display.
-x_main_window() {
-    local name=$1 ms=${2:-20000} id deadline
+# x_window NAME ROLE [MS]: the id of the copy's visible window of that role, titled as the
+# program's windows are, on the XWayland display.
+x_window() {
+    local name=$1 role=$2 ms=${3:-20000} id deadline
     deadline=$(($(now_ms) + ms))
     while :; do
         for id in $(DISPLAY=$X_DISPLAY xdotool search --onlyvisible --name "^${TITLE//./\\.}\$" 2>/dev/null); do
-            if DISPLAY=$X_DISPLAY xprop -id "$id" _NET_WM_PID WM_WINDOW_ROLE 2>/dev/null |
-                grep -q "= ${PIDS[$name]}\$" &&
-                DISPLAY=$X_DISPLAY xprop -id "$id" WM_WINDOW_ROLE | grep -q '"frmMain"'; then
+            if DISPLAY=$X_DISPLAY xprop -id "$id" _NET_WM_PID 2>/dev/null | grep -q "= ${PIDS[$name]}\$" &&
+                DISPLAY=$X_DISPLAY xprop -id "$id" WM_WINDOW_ROLE | grep -q "\"$role\""; then
                 echo "$id"
                 return 0
             fi
         done
-        alive "$name" || fail "$name ended before it showed its main window"
-        (($(now_ms) > deadline)) && fail "no X window \"$TITLE\" of $name on $X_DISPLAY within $ms ms"
+        alive "$name" || fail "$name ended before it showed its $role window"
+        (($(now_ms) > deadline)) && fail "no X window $role of $name on $X_DISPLAY within $ms ms"
         sleep 0.1
     done
+}
+
+# expect_asks_centred ID: the window asks the window manager for the middle of the screen.
+# Weston's own X window manager places windows itself; desktops' window managers follow this.
+expect_asks_centred() {
+    local hints x y w h
+    hints=$(DISPLAY=$X_DISPLAY xprop -id "$1" WM_NORMAL_HINTS)
+    read -r x y <<<"$(sed -n 's/.*specified location: \([0-9-]*\), \([0-9-]*\).*/\1 \2/p' <<<"$hints")"
+    read -r w h <<<"$(sed -n 's/.*specified size: \([0-9]*\) by \([0-9]*\).*/\1 \2/p' <<<"$hints")"
+    [[ -n $x && -n $w ]] || fail "window $1 asks for no place: $hints"
+    local dx=$((2 * x + w - SCREEN_W)) dy=$((2 * y + h - SCREEN_H))
+    ((dx >= -2 && dx <= 2 && dy >= -2 && dy <= 2)) ||
+        fail "window $1 asks for $x,$y ${w}x$h, not the middle of the ${SCREEN_W}x$SCREEN_H screen"
 }
 
 case_xwayland() {
@@ -145,20 +158,27 @@ case_xwayland() {
     # Both displays, nothing chosen: the program is an X client, as on an X11 desktop. It is the
     # first X client, so XWayland starts for it.
     start_in_session chosen-nothing "DISPLAY=$X_DISPLAY"
-    local id
-    id=$(x_main_window chosen-nothing)
+    local id nag
+    id=$(x_window chosen-nothing frmMain)
     log "main window $id on $X_DISPLAY"
+    expect_asks_centred "$id"
     ! wayland_titles chosen-nothing | grep -q . ||
         fail "the program also made Wayland windows: $(wayland_titles chosen-nothing)"
     grep -q 'wl_display@1' "$WORK/chosen-nothing.log" &&
         fail "the program spoke Wayland though an X server was there"
+    # Its close box brings the closing screen, which comes up without taking the focus.
+    DISPLAY=$X_DISPLAY "$XWIN" close "$id" || fail "cannot send WM_DELETE_WINDOW to $id"
+    nag=$(x_window chosen-nothing frmNagScreen2 10000)
+    expect_asks_centred "$nag"
+    DISPLAY=$X_DISPLAY xprop -id "$nag" _NET_WM_USER_TIME | grep -q '= 0$' ||
+        fail "the closing screen asks for the focus: $(DISPLAY=$X_DISPLAY xprop -id "$nag" _NET_WM_USER_TIME)"
     kill_copy chosen-nothing TERM
 
     # The user's choice stands.
     start_in_session chose-wayland "DISPLAY=$X_DISPLAY" QT_QPA_PLATFORM=wayland
     expect_wayland_window chose-wayland
-    DISPLAY=$X_DISPLAY xdotool search --name "^${TITLE//./\\.}\$" >/dev/null &&
-        fail "with QT_QPA_PLATFORM=wayland the main window is an X window"
+    DISPLAY=$X_DISPLAY xdotool search --pid "${PIDS[chose-wayland]}" >/dev/null &&
+        fail "with QT_QPA_PLATFORM=wayland the program made X windows"
     grep -q 'qt.qpa' "$WORK/chose-wayland.log" &&
         fail "Qt warned on Wayland: $(grep -m3 'qt.qpa' "$WORK/chose-wayland.log")"
     kill_copy chose-wayland TERM
