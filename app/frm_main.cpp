@@ -2,7 +2,6 @@
 
 #include "links/page_catalogue.h"
 
-#include <QAccessible>
 #include <QMenuBar>
 
 namespace kojiban {
@@ -45,9 +44,10 @@ frmMain::frmMain(modHelp &helpPages) {
     place(PicKanji, "PicKanji", layout::PicKanji);
     PicKanji->makeClickable(HandCursor::Shaded);
     PicKanji->setPicture(stonePictures().ListImages(16));
-    PicKanji->setAccessibleName(QStringLiteral("Kanji picture"));
+    PicKanji->setAccessibleName(QStringLiteral("Draw a Kanji stone"));
     PicKanji->setAccessibleDescription(
-        QStringLiteral("Think about your problem, then press to draw a Kanji stone"));
+        QStringLiteral("Think about the problem that has been worrying you, then press the Kanji "
+                       "picture to draw a stone"));
     connect(PicKanji, &PictureBox::clicked, this, &frmMain::PicKanji_Click);
 
     picMessage = addPanel(Frame1, "picMessage", layout::picMessage, Qt::black);
@@ -80,6 +80,11 @@ frmMain::frmMain(modHelp &helpPages) {
                        "mnuHelp2");
     connect(help.mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
     mkmoney = addMakeMoney(bar, helpPages);
+
+    // The links come after the picture, which keeps the focus first.
+    setTabOrder(PicKanji, Label61);
+    setTabOrder(Label61, banners.lblFullBrand);
+    setTabOrder(banners.lblFullBrand, banners.lblCobrand);
 
     makeFixedWindow(this);
     PicKanji->setFocus();
