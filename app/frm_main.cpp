@@ -59,6 +59,7 @@ frmMain::frmMain(modHelp &helpPages) {
         place(dot, "", {left, layout::shapeTop, layout::shapeSize, layout::shapeSize});
         dot->setObjectName(QStringLiteral("shp%1").arg(number++));
     }
+    picMessage->setAccessibleName(QStringLiteral("Please Wait"));
     picMessage->hide();
 
     lblClickMessage = addLabel(Frame1, "lblClickMessage",
@@ -93,14 +94,19 @@ frmMain::frmMain(modHelp &helpPages) {
 void frmMain::showIdle() {
     PicKanji->show();
     picMessage->hide();
+    PicKanji->setFocus();
 }
 
 void frmMain::showWaiting() {
     // Sized to its text only now: measuring a font that nothing else uses would cost every
     // start-up, for a panel that many runs never show.
     pi->adjustSize();
+    // The focus waits on the panel: hiding the picture must not hand it to a link, where a
+    // key pressed during the pause would open a page and a screen reader would name the link.
+    PicKanji->clearFocus();
     PicKanji->hide();
     picMessage->show();
+    picMessage->setFocus();
 }
 
 } // namespace kojiban

@@ -219,6 +219,14 @@ void PictureBox::paintEvent(QPaintEvent *event) {
         drawFocusFrame(this, QColor(255, 192, 255), 2);
 }
 
+PressOnceButton::PressOnceButton(const QString &text, QWidget *parent)
+    : QPushButton(parent) {
+    // Set here, not by the base's constructor: an accessibility event sent from there would
+    // make screen readers take it for a plain, checkable button for good.
+    setText(text);
+    setCheckable(true);
+}
+
 Circle::Circle(QWidget *parent, const QColor &color)
     : QWidget(parent)
     , color_(color) {}

@@ -87,7 +87,7 @@ private:
 class PressOnceButton : public QPushButton {
     Q_OBJECT
 public:
-    using QPushButton::QPushButton;
+    PressOnceButton(const QString &text, QWidget *parent);
 };
 
 // A filled circle.

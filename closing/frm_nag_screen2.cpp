@@ -84,7 +84,6 @@ frmNagScreen2::frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBox
                                      QStringLiteral(" Now"),
                                  this);
     place(Check1, "Check1", layout::Check1);
-    Check1->setCheckable(true);
     Check1->setFont(verdana(14.25));
     setTextColor(Check1, QColor(0, 0, 192));
     Check1->setCursor(handCursor(HandCursor::Shaded));
