@@ -41,6 +41,14 @@ stop_bus() {
     WM_PID="" ATSPI_PID="" BUS_PID=""
 }
 
+# The buses and the window manager go first, then lib.sh's cleanup with the case's status.
+stop_all() {
+    local status=$?
+    stop_bus
+    (exit "$status")
+    cleanup
+}
+
 # Openbox with its stock settings and a home of its own, up once it has claimed the screen.
 start_openbox() {
     need openbox
@@ -61,7 +69,7 @@ start_openbox() {
 read_as_screen_reader() {
     local wm=$1
     setup "a11y-$wm"
-    trap 'status=$?; stop_bus; (exit $status); cleanup' EXIT
+    trap stop_all EXIT
     start_bus
     [[ $wm == openbox ]] && start_openbox
     start kojiban "DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS" \

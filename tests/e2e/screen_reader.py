@@ -199,12 +199,17 @@ def user_keys(role, *keys):
         pump(0.3)
 
 
+recording = False
+
+
 def on_event(event):
+    if not recording:
+        return
     source = event.source
     try:
         what = describe(source)
-    except Exception:
-        what = "?"
+    except Exception as error:
+        what = f"? {type(error).__name__} {error}"
     detail = event.any_data if isinstance(event.any_data, str) else ""
     if event.type.startswith("object:state-changed:") and not event.detail1:
         return  # a state that went away is not spoken
@@ -213,16 +218,22 @@ def on_event(event):
 
 EVENTS = ["focus:", "object:state-changed:focused", "object:state-changed:active",
           "window:activate", "window:create", "object:property-change:accessible-name",
-          "object:property-change:accessible-description", "object:announcement"]
+          "object:property-change:accessible-description", "object:announcement",
+          "object:state-changed:showing"]
+
+
+pyatspi.Registry.registerEventListener(on_event, *EVENTS)
 
 
 def listen():
+    global recording
     heard.clear()
-    pyatspi.Registry.registerEventListener(on_event, *EVENTS)
+    recording = True
 
 
 def stop_listening(what):
-    pyatspi.Registry.deregisterEventListener(on_event, *EVENTS)
+    global recording
+    recording = False
     out.write(f"\n== announced: {what}\n")
     for line in heard:
         out.write(f"  {line}\n")
@@ -260,13 +271,17 @@ try:
     reading = labels[labels.index("More About Kanji") + 1]
 except (ValueError, IndexError):
     fail(f"the result window's labels are not in reading order: {labels}")
-said = "\n".join(spoken)
-for part in (TITLE, english, japanese, reading.strip()):
-    if part not in said:
-        fail(f"{part!r} is not among what was announced: {spoken}")
-focus_lines = [line for line in spoken if "'Back'" in line and line.startswith(("focus:", "object:state"))]
-if not any(english in line and reading.strip() in line for line in focus_lines):
-    fail(f"the focus on Back does not carry the reading: {focus_lines}")
+# A screen reader speaks the window that became active, then the focused control with its
+# description: between them, the title, both names and the reading must be said.
+if not any(line.startswith("window:activate:") and line.endswith(f"-> {TITLE!r}")
+           for line in spoken):
+    fail(f"the result window's activation was not announced: {spoken}")
+focus_lines = [line for line in spoken
+               if "'Back'" in line and line.startswith(("focus:", "object:state-changed:focused"))]
+if not any(all(part in line for part in (english, japanese, reading.strip()))
+           for line in focus_lines):
+    fail(f"the focus on Back does not carry {english!r}, {japanese!r}, {reading!r}: "
+         f"{focus_lines}")
 expect(result, "push button", "Exit")
 expect(result, "image", f"{english} ({japanese})", acts=())
 for link in find_all(result, "link"):
