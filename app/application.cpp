@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "accessibility.h"
 #include "links/update_reminder.h"
 
 #include <QCloseEvent>
@@ -15,7 +16,9 @@ Application::Application(Services &services)
     , main_([this] { return loadMain(); })
     , display_([this] { return loadDisplay(); })
     , nag_([this] { return loadNagScreen(nagLoadShows_); })
-    , about_([this] { return new frmAbout(help_); }) {}
+    , about_([this] { return new frmAbout(help_); }) {
+    installAccessibility();
+}
 
 Application::~Application() = default;
 

@@ -41,7 +41,7 @@ frmAbout::frmAbout(modHelp &help) {
     place(picIcon, "picIcon", layout::picIcon);
     picIcon->setAutoFillBackground(true);
     picIcon->setBackgroundRole(QPalette::Base);
-    picIcon->setFocusPolicy(Qt::StrongFocus);
+    picIcon->setAccessibleName(QStringLiteral("Kojiban icon"));
     picIcon->setPicture(iconPictures().ListImages(1));
 
     Label1 =
@@ -73,6 +73,10 @@ frmAbout::frmAbout(modHelp &help) {
     place(Line2, "Line2", layout::Line2);
     Line2->setFixedHeight(1);
     setBackground(Line2, pink);
+
+    // Only the button and the links take the focus; the icon is decoration.
+    setTabOrder(cmdOK, lblCoBrand);
+    setTabOrder(lblCoBrand, lblHomePage);
 
     makeFixedWindow(this);
     cmdOK->setFocus();

@@ -90,6 +90,9 @@ frmDisplay::frmDisplay(modHelp &helpPages) {
     connect(cmdExit, &QPushButton::clicked, this, &frmDisplay::cmdExit_Click);
     setTabOrder(cmdOK, cmdExit);
     setTabOrder(cmdExit, picResult);
+    setTabOrder(picResult, Label61);
+    setTabOrder(Label61, banners.lblFullBrand);
+    setTabOrder(banners.lblFullBrand, banners.lblCobrand);
 
     QMenuBar *bar = menuBar();
     bar->setObjectName(QStringLiteral("menuBar"));
@@ -125,6 +128,15 @@ void frmDisplay::showReading(const QPixmap &picture, const QString &englishName,
     picResult->setAccessibleName(englishName + QStringLiteral(" (") + japaneseName +
                                  QLatin1Char(')'));
     lblDescription->setAccessibleName(description);
+    // The window opens with the focus on Back: a screen reader says the reading right after the
+    // window's title and the button, without the user looking for it.
+    cmdOK->setAccessibleDescription(spokenReading(englishName, japaneseName, description));
+}
+
+QString spokenReading(const QString &englishName, const QString &japaneseName,
+                      const QString &description) {
+    return englishName + QStringLiteral(", ") + japaneseName + QStringLiteral(". ") +
+           description.trimmed();
 }
 
 QString frmDisplay::readingText() const {

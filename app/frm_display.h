@@ -53,4 +53,8 @@ private:
     void centreOnAxis(QLabel *label);
 };
 
+// The reading as a screen reader says it: "English name, Japanese name. Description."
+QString spokenReading(const QString &englishName, const QString &japaneseName,
+                      const QString &description);
+
 } // namespace kojiban

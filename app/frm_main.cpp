@@ -2,7 +2,6 @@
 
 #include "links/page_catalogue.h"
 
-#include <QAccessible>
 #include <QMenuBar>
 
 namespace kojiban {
@@ -45,9 +44,10 @@ frmMain::frmMain(modHelp &helpPages) {
     place(PicKanji, "PicKanji", layout::PicKanji);
     PicKanji->makeClickable(HandCursor::Shaded);
     PicKanji->setPicture(stonePictures().ListImages(16));
-    PicKanji->setAccessibleName(QStringLiteral("Kanji picture"));
+    PicKanji->setAccessibleName(QStringLiteral("Draw a Kanji stone"));
     PicKanji->setAccessibleDescription(
-        QStringLiteral("Think about your problem, then press to draw a Kanji stone"));
+        QStringLiteral("Think about the problem that has been worrying you, then press the Kanji "
+                       "picture to draw a stone"));
     connect(PicKanji, &PictureBox::clicked, this, &frmMain::PicKanji_Click);
 
     picMessage = addPanel(Frame1, "picMessage", layout::picMessage, Qt::black);
@@ -59,6 +59,7 @@ frmMain::frmMain(modHelp &helpPages) {
         place(dot, "", {left, layout::shapeTop, layout::shapeSize, layout::shapeSize});
         dot->setObjectName(QStringLiteral("shp%1").arg(number++));
     }
+    picMessage->setAccessibleName(QStringLiteral("Please Wait"));
     picMessage->hide();
 
     lblClickMessage = addLabel(Frame1, "lblClickMessage",
@@ -81,6 +82,11 @@ frmMain::frmMain(modHelp &helpPages) {
     connect(help.mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
     mkmoney = addMakeMoney(bar, helpPages);
 
+    // The links come after the picture, which keeps the focus first.
+    setTabOrder(PicKanji, Label61);
+    setTabOrder(Label61, banners.lblFullBrand);
+    setTabOrder(banners.lblFullBrand, banners.lblCobrand);
+
     makeFixedWindow(this);
     PicKanji->setFocus();
 }
@@ -88,14 +94,19 @@ frmMain::frmMain(modHelp &helpPages) {
 void frmMain::showIdle() {
     PicKanji->show();
     picMessage->hide();
+    PicKanji->setFocus();
 }
 
 void frmMain::showWaiting() {
     // Sized to its text only now: measuring a font that nothing else uses would cost every
     // start-up, for a panel that many runs never show.
     pi->adjustSize();
+    // The focus waits on the panel: hiding the picture must not hand it to a link, where a
+    // key pressed during the pause would open a page and a screen reader would name the link.
+    PicKanji->clearFocus();
     PicKanji->hide();
     picMessage->show();
+    picMessage->setFocus();
 }
 
 } // namespace kojiban

@@ -1,6 +1,5 @@
 #include "ui_kit.h"
 
-#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
@@ -79,39 +78,11 @@ QLabel *addLabel(QWidget *parent, const char *name, const QString &text, const T
     return label;
 }
 
-namespace {
-
-// Screen readers announce the link labels as links that can be pressed.
-class LinkAccessible : public QAccessibleWidget {
-public:
-    explicit LinkAccessible(LinkLabel *label)
-        : QAccessibleWidget(label, QAccessible::Link) {}
-    QString text(QAccessible::Text t) const override {
-        const auto *label = static_cast<const LinkLabel *>(widget());
-        if (t == QAccessible::Name && label->accessibleName().isEmpty())
-            return label->text();
-        return QAccessibleWidget::text(t);
-    }
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString &action) override {
-        if (action == pressAction())
-            emit static_cast<LinkLabel *>(widget())->clicked();
-    }
-};
-
-QAccessibleInterface *linkAccessibleFactory(const QString &className, QObject *object) {
-    if (className == QLatin1String(LinkLabel::staticMetaObject.className()))
-        return new LinkAccessible(static_cast<LinkLabel *>(object));
-    return nullptr;
-}
-
-} // namespace
-
 LinkLabel::LinkLabel(QWidget *parent, HandCursor cursor)
     : QLabel(parent) {
-    static const bool factoryInstalled = (QAccessible::installFactory(linkAccessibleFactory), true);
-    Q_UNUSED(factoryInstalled);
     setCursor(handCursor(cursor));
+    // Reached with Tab after the window's other controls; a click does not move the focus.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 namespace {
@@ -133,6 +104,41 @@ void LinkLabel::mousePressEvent(QMouseEvent *event) {
 void LinkLabel::mouseReleaseEvent(QMouseEvent *event) {
     if (endsClick(this, event, pressed_))
         emit clicked();
+}
+
+namespace {
+
+bool isPressKey(const QKeyEvent *event) {
+    const int key = event->key();
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    return modifiers == Qt::NoModifier &&
+           (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter);
+}
+
+// Without a visible focus a keyboard user cannot tell which control a key will press.
+void drawFocusFrame(QWidget *widget, const QColor &color, int inset) {
+    QPainter painter(widget);
+    QPen pen(color);
+    pen.setStyle(Qt::DotLine);
+    pen.setWidth(inset > 0 ? 2 : 1);
+    painter.setPen(pen);
+    painter.drawRect(widget->rect().adjusted(inset, inset, -inset - 1, -inset - 1));
+}
+
+} // namespace
+
+void LinkLabel::keyPressEvent(QKeyEvent *event) {
+    if (isPressKey(event)) {
+        emit clicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void LinkLabel::paintEvent(QPaintEvent *event) {
+    QLabel::paintEvent(event);
+    if (hasFocus())
+        drawFocusFrame(this, palette().color(QPalette::WindowText), 0);
 }
 
 void shrinkToFit(QLabel *label, QSize room) {
@@ -200,9 +206,7 @@ void PictureBox::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void PictureBox::keyPressEvent(QKeyEvent *event) {
-    const int key = event->key();
-    if (clickable_ && event->modifiers() == Qt::NoModifier &&
-        (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+    if (clickable_ && isPressKey(event)) {
         emit clicked();
         return;
     }
@@ -211,15 +215,16 @@ void PictureBox::keyPressEvent(QKeyEvent *event) {
 
 void PictureBox::paintEvent(QPaintEvent *event) {
     QLabel::paintEvent(event);
-    if (!clickable_ || !hasFocus())
-        return;
-    // Without a visible focus a keyboard user cannot tell the picture is the thing to press.
-    QPainter painter(this);
-    QPen pen(QColor(255, 192, 255));
-    pen.setStyle(Qt::DotLine);
-    pen.setWidth(2);
-    painter.setPen(pen);
-    painter.drawRect(rect().adjusted(2, 2, -3, -3));
+    if (clickable_ && hasFocus())
+        drawFocusFrame(this, QColor(255, 192, 255), 2);
+}
+
+PressOnceButton::PressOnceButton(const QString &text, QWidget *parent)
+    : QPushButton(parent) {
+    // Set here, not by the base's constructor: an accessibility event sent from there would
+    // make screen readers take it for a plain, checkable button for good.
+    setText(text);
+    setCheckable(true);
 }
 
 Circle::Circle(QWidget *parent, const QColor &color)

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPushButton>
 
 namespace kojiban {
 
@@ -33,7 +34,7 @@ QLabel *addLabel(QWidget *parent, const char *name, const QString &text, const T
 // steps until its text fits in `room` (wrapped, if the label wraps), so no text is cut off.
 void shrinkToFit(QLabel *label, QSize room);
 
-// A label that opens something when clicked.
+// A label that opens something when clicked, or when Enter or Space is pressed on it.
 class LinkLabel : public QLabel {
     Q_OBJECT
 public:
@@ -45,6 +46,8 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     bool pressed_ = false;
@@ -62,6 +65,7 @@ public:
     void setPicture(const QPixmap &picture);
     // Clicks, and Space or Enter while it has the focus, emit clicked().
     void makeClickable(HandCursor cursor);
+    bool isClickable() const { return clickable_; }
 
 signals:
     void clicked();
@@ -76,6 +80,14 @@ private:
     bool bordered_;
     bool clickable_ = false;
     bool pressed_ = false;
+};
+
+// A check box drawn as a push button that never stays pressed: each press opens something.
+// Screen readers are told it is a button to press, not a box to tick.
+class PressOnceButton : public QPushButton {
+    Q_OBJECT
+public:
+    PressOnceButton(const QString &text, QWidget *parent);
 };
 
 // A filled circle.

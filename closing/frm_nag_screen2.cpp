@@ -80,11 +80,10 @@ frmNagScreen2::frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBox
     cmdClose->setAutoDefault(true);
     connect(cmdClose, &QPushButton::clicked, this, &frmNagScreen2::cmdClose_Click);
 
-    Check1 = new QPushButton(QStringLiteral("Click Here To Visit ") + publisherSiteName() +
-                                 QStringLiteral(" Now"),
-                             this);
+    Check1 = new PressOnceButton(QStringLiteral("Click Here To Visit ") + publisherSiteName() +
+                                     QStringLiteral(" Now"),
+                                 this);
     place(Check1, "Check1", layout::Check1);
-    Check1->setCheckable(true);
     Check1->setFont(verdana(14.25));
     setTextColor(Check1, QColor(0, 0, 192));
     Check1->setCursor(handCursor(HandCursor::Shaded));
@@ -93,6 +92,7 @@ frmNagScreen2::frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBox
     picNagscreen2Icon = new QLabel(this);
     place(picNagscreen2Icon, "picNagscreen2Icon", layout::picNagscreen2Icon);
     picNagscreen2Icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    picNagscreen2Icon->setAccessibleName(QStringLiteral("Kojiban icon"));
 
     lblNagScreen2Caption = addLabel(this, "lblNagScreen2Caption", QString(),
                                     layout::lblNagScreen2Caption, sansSerif(18), Qt::black);
@@ -143,6 +143,14 @@ frmNagScreen2::frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBox
     setTabOrder(txtEmail, txtFriendEmail);
     setTabOrder(txtFriendEmail, txtFriendName);
     setTabOrder(txtFriendName, txtMessage);
+    setTabOrder(txtMessage, lblGoToHome);
+    // A prompt vanishes on entry and the frame's title is the same for all five: each field is
+    // named for what it asks.
+    txtName->setAccessibleName(prompts::name);
+    txtEmail->setAccessibleName(prompts::email);
+    txtFriendName->setAccessibleName(prompts::friendName);
+    txtFriendEmail->setAccessibleName(prompts::friendEmail);
+    txtMessage->setAccessibleName(prompts::message);
 
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                             Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |

@@ -32,7 +32,7 @@ public:
     QString messageText() const;
 
     QPushButton *cmdClose;
-    QPushButton *Check1;
+    PressOnceButton *Check1;
     QLabel *picNagscreen2Icon;
     QLabel *lblNagScreen2Caption;
     QLabel *Label2;

@@ -122,12 +122,15 @@ EOF
 start() {
     local name=$1
     shift
-    # Only what the program needs: no session bus (so no portal), no desktop that would pick
-    # another URL handler than xdg-open, no offscreen platform from `make test`.
+    # Only what the program needs: no desktop that would pick another URL handler than
+    # xdg-open, no offscreen platform from `make test`, and no session bus (so no portal).
+    # "No bus" must be said: with the variable unset, the bus library would launch a bus of its
+    # own through dbus-launch and leave its address in the home folder. A case that needs a bus
+    # passes its own DBUS_SESSION_BUS_ADDRESS, which wins over this one.
     local -a environment=(
         "DISPLAY=$DISPLAY" "HOME=$WORK/home" "XDG_CONFIG_HOME=$WORK/config"
         "XDG_RUNTIME_DIR=$WORK/run" "PATH=$BIN_DIR:/usr/bin:/bin" "QT_QPA_PLATFORM=xcb"
-        "LANG=C.UTF-8" "XDG_CURRENT_DESKTOP=X-Generic"
+        "LANG=C.UTF-8" "XDG_CURRENT_DESKTOP=X-Generic" "DBUS_SESSION_BUS_ADDRESS=disabled:"
     )
     local variable
     for variable in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do

@@ -55,7 +55,7 @@ start_in_session() {
     local -a environment=(
         "HOME=$WORK/home" "XDG_CONFIG_HOME=$WORK/config" "XDG_RUNTIME_DIR=$WORK/run"
         "WAYLAND_DISPLAY=$SOCKET" "PATH=/usr/bin:/bin" "LANG=C.UTF-8"
-        "XDG_SESSION_TYPE=wayland" "WAYLAND_DEBUG=1"
+        "XDG_SESSION_TYPE=wayland" "WAYLAND_DEBUG=1" "DBUS_SESSION_BUS_ADDRESS=disabled:"
     )
     local variable
     for variable in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do

@@ -1,0 +1,98 @@
+#include "accessibility.h"
+
+#include "closing/frm_nag_screen2.h"
+#include "ui_kit.h"
+
+#include <QAccessibleWidget>
+
+namespace kojiban {
+
+namespace {
+
+// Something that does one thing when pressed: a link, a button, the clickable picture.
+class PressableAccessible : public QAccessibleWidget {
+public:
+    PressableAccessible(
+        QWidget *widget, QAccessible::Role role, std::function<void()> press,
+        std::function<bool()> pressable = [] { return true; })
+        : QAccessibleWidget(widget, role)
+        , press_(std::move(press))
+        , pressable_(std::move(pressable)) {}
+
+    QStringList actionNames() const override {
+        return pressable_() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString &action) override {
+        if (action == pressAction() && pressable_() && widget()->isEnabled())
+            press_();
+    }
+    QStringList keyBindingsForAction(const QString &action) const override {
+        if (action == pressAction() && pressable_())
+            return {QStringLiteral("Enter"), QStringLiteral("Space")};
+        return {};
+    }
+
+private:
+    std::function<void()> press_;
+    std::function<bool()> pressable_;
+};
+
+// A label's own text is its name unless it was given another.
+class LinkAccessible : public PressableAccessible {
+public:
+    explicit LinkAccessible(LinkLabel *label)
+        : PressableAccessible(label, QAccessible::Link, [label] { emit label->clicked(); }) {}
+    QString text(QAccessible::Text t) const override {
+        const auto *label = static_cast<const QLabel *>(widget());
+        if (t == QAccessible::Name && label->accessibleName().isEmpty())
+            return label->text();
+        return PressableAccessible::text(t);
+    }
+};
+
+// The caption, without its access-key marker, names the button.
+class PressOnceAccessible : public PressableAccessible {
+public:
+    explicit PressOnceAccessible(PressOnceButton *button)
+        : PressableAccessible(button, QAccessible::Button, [button] { button->click(); }) {}
+    QString text(QAccessible::Text t) const override {
+        const auto *button = static_cast<const QPushButton *>(widget());
+        if (t == QAccessible::Name && button->accessibleName().isEmpty())
+            return QString(button->text()).remove(QLatin1Char('&'));
+        if (t == QAccessible::Accelerator) {
+            const QKeySequence key = QKeySequence::mnemonic(button->text());
+            return key.toString(QKeySequence::NativeText);
+        }
+        return PressableAccessible::text(t);
+    }
+};
+
+// A picture that starts something is a button; the others are images.
+QAccessibleInterface *pictureAccessible(PictureBox *box) {
+    return new PressableAccessible(
+        box, box->isClickable() ? QAccessible::Button : QAccessible::Graphic,
+        [box] { emit box->clicked(); }, [box] { return box->isClickable(); });
+}
+
+QAccessibleInterface *factory(const QString &className, QObject *object) {
+    if (className == QLatin1String(LinkLabel::staticMetaObject.className()))
+        return new LinkAccessible(static_cast<LinkLabel *>(object));
+    if (className == QLatin1String(PictureBox::staticMetaObject.className()))
+        return pictureAccessible(static_cast<PictureBox *>(object));
+    if (className == QLatin1String(PressOnceButton::staticMetaObject.className()))
+        return new PressOnceAccessible(static_cast<PressOnceButton *>(object));
+    // A plain top-level widget would be a nameless filler: the closing screen is a window,
+    // named by its title, and its appearing is announced like any other window's.
+    if (className == QLatin1String(frmNagScreen2::staticMetaObject.className()))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
+} // namespace
+
+void installAccessibility() {
+    static const bool installed = (QAccessible::installFactory(factory), true);
+    Q_UNUSED(installed);
+}
+
+} // namespace kojiban
