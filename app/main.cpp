@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "os/vanished_windows.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -9,6 +10,8 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("example.orbelune.kojiban"));
     // The program ends only through its closing screen, never because a window went away.
     QApplication::setQuitOnLastWindowClosed(false);
+    kojiban::VanishedWindowCloser vanishedWindows;
+    qtApp.installNativeEventFilter(&vanishedWindows);
     const QString programName =
         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 

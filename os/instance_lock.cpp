@@ -97,7 +97,9 @@ InstanceLock::Result RuntimeDirInstanceLock::tryAcquire() {
     }
     problem_ = QStringLiteral("Kojiban cannot tell whether it is already running, because "
                               "something is in the way of its lock file:\n") +
-               problems.join(QLatin1Char('\n'));
+               problems.join(QLatin1Char('\n')) +
+               QStringLiteral("\nKojiban starts all the same. Remove what is in the way so that "
+                              "it can tell again.");
     return Result::Unavailable;
 }
 

@@ -392,7 +392,8 @@ void OsServicesTest::noPlaceForALockIsExplained() {
              QStringLiteral("Kojiban cannot tell whether it is already running, because "
                             "something is in the way of its lock file:\n") +
                  runtimeLock() + QStringLiteral(" is a folder\n") + blocker.fileName() +
-                 QStringLiteral(" is not a folder"));
+                 QStringLiteral(" is not a folder\nKojiban starts all the same. Remove what "
+                                "is in the way so that it can tell again."));
 }
 
 QTEST_GUILESS_MAIN(OsServicesTest)

@@ -1,0 +1,40 @@
+#include "vanished_windows.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+namespace kojiban {
+
+bool VanishedWindowCloser::nativeEventFilter(const QByteArray &eventType, void *message,
+                                             qintptr *) {
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY)
+        return false;
+    const auto *destroyed = static_cast<const xcb_destroy_notify_event_t *>(message);
+    // Windows we destroy ourselves belong to widgets that are gone or have a new one by now.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (!widget->testAttribute(Qt::WA_WState_Created) ||
+            widget->internalWinId() != destroyed->window)
+            continue;
+        if (widget->isVisible()) {
+            // Not from inside the event filter: closing may open the closing screen.
+            QTimer::singleShot(0, widget, [target = QPointer<QWidget>(widget)] {
+                if (target)
+                    target->close();
+            });
+        } else if (QWindow *window = widget->windowHandle()) {
+            window->destroy();
+        }
+        break;
+    }
+    return false;
+}
+
+} // namespace kojiban
