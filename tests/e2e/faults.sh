@@ -112,13 +112,13 @@ declare -A FAULTS=(
 )
 
 # What a fault set-up may change beside the files: the program's environment and folder, the
-# file that must stay as it was, whether a message box is the expected outcome, and how to
-# take the fault away again.
+# file that must stay as it was, whether a message box is the expected outcome, and what to
+# remove to take the fault away again.
 FAULT_ENV=()
 FAULT_CWD=""
 SETTINGS=""
 FAULT_MESSAGE=""
-FAULT_UNDO=":"
+FAULT_REMOVE=()
 
 due_date() { days_from_today -30; }
 due_date_line() { printf '\n[Settings]\nDuration=%s\n' "$(due_date)"; }
@@ -167,15 +167,15 @@ fault_settings_relative_xdg() {
     mkdir "$WORK/cwd"
     FAULT_CWD=$WORK/cwd
     FAULT_ENV=(XDG_CONFIG_HOME=config)
-    FAULT_UNDO=":"
+    FAULT_REMOVE=()
 }
 fault_lock_directory() {
     mkdir -p "$(lock_path)/inside"
-    FAULT_UNDO='rm -rf "$(lock_path)"'
+    FAULT_REMOVE=("$(lock_path)")
 }
 fault_lock_fifo() {
     mkfifo "$(lock_path)"
-    FAULT_UNDO='rm -f "$(lock_path)"'
+    FAULT_REMOVE=("$(lock_path)")
 }
 fault_lock_empty() { : >"$(lock_path)"; }
 fault_lock_garbage() { head -c 2000 /dev/urandom >"$(lock_path)"; }
@@ -186,7 +186,7 @@ fault_lock_nowhere() {
     mkdir -p "$WORK/home/.cache"
     : >"$WORK/home/.cache/kojiban"
     FAULT_MESSAGE=1
-    FAULT_UNDO='rm -rf "$(lock_path)" "$WORK/home/.cache/kojiban"'
+    FAULT_REMOVE=("$(lock_path)" "$WORK/home/.cache/kojiban")
 }
 
 # What lies at a path: the bytes of a file, the kind and identity of anything else.
@@ -214,11 +214,11 @@ fault_case() {
     local name=$1
     setup "$name"
     SETTINGS=$(conf_file)
-    FAULT_UNDO='rm -rf "$SETTINGS"'
+    FAULT_REMOVE=("$SETTINGS")
     if [[ $name == lock-* ]]; then
         # A fresh date, so that the settings take no part and must stay exactly as they are.
         settings_text '[Settings]' "Duration=$(date +%Y-%m-%dT%H:%M:%S)"
-        FAULT_UNDO=":"
+        FAULT_REMOVE=()
     else
         mkdir -p "$(dirname "$SETTINGS")"
     fi
@@ -231,7 +231,9 @@ fault_case() {
     local appear_ms=2000
     sanitized && appear_ms=8000
     local here=$PWD main box t0 rss
-    [[ -n $FAULT_CWD ]] && cd "$FAULT_CWD"
+    if [[ -n $FAULT_CWD ]]; then
+        cd "$FAULT_CWD" || fail "cannot enter $FAULT_CWD"
+    fi
     t0=$(now_ms)
     start kojiban "${FAULT_ENV[@]}"
     cd "$here" || fail "cannot return to $here"
@@ -273,7 +275,7 @@ fault_case() {
     fi
 
     # With the fault gone, a normal start.
-    eval "$FAULT_UNDO"
+    ((${#FAULT_REMOVE[@]} == 0)) || rm -rf "${FAULT_REMOVE[@]}"
     start next
     main=$(expect_plain_start 10000)
     leave_and_exit next "$main"
