@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program under faults of its surroundings and awkward timing: faults.sh CASE
 # Cases: killed, same-instant, settings-unwritable, no-browser, leave-during-pause,
-# about-during-pause, exit-paths, window-destroyed, display-lost, and the fault table below.
+# about-during-pause, exit-paths, twenty-at-once, window-destroyed, display-lost, and the
+# fault table below.
 
 # shellcheck source=lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -456,6 +457,49 @@ case_exit_paths() {
         wait_exit "$path"
         expect_no_window
     done
+}
+
+# Twenty copies let go at the same instant: exactly one main window, and every other copy
+# says "Application is already running" and ends with status 0.
+case_twenty_at_once() {
+    setup twenty-at-once
+    mkfifo "$WORK/barrier"
+    # shellcheck disable=SC2016 # expanded by that shell
+    START_WRAP=(bash -c 'read -r _ <"$KOJIBAN_BARRIER"; exec "$0"')
+    local n
+    for n in $(seq 20); do
+        start "copy$n" "KOJIBAN_BARRIER=$WORK/barrier"
+    done
+    sleep 0.3
+    # One writer, twenty readers: each read takes one line.
+    seq 20 >"$WORK/barrier"
+    local deadline=$(($(now_ms) + 60000)) mains boxes
+    until (($(count title=Kojiban) == 19)); do
+        (($(now_ms) > deadline)) && fail "not 19 message boxes within 60 s: $("$XWIN" list)"
+        sleep 0.1
+    done
+    "$XWIN" wait 10000 role=frmMain >/dev/null || fail "no main window"
+    sleep 0.5 # room for a window that should not come
+    mains=$("$XWIN" find role=frmMain)
+    boxes=$("$XWIN" find title=Kojiban)
+    screenshot all root >/dev/null
+    [[ $(wc -l <<<"$mains") == 1 ]] || fail "main windows: $mains"
+    [[ $(wc -l <<<"$boxes") == 19 ]] || fail "message boxes: $boxes"
+    local winner box pid
+    winner=$(pid_of "$mains")
+    for box in $boxes; do
+        pid=$(pid_of "$box")
+        [[ $pid != "$winner" ]] || fail "the running copy shows a message box"
+        keys "$box" Return
+    done
+    for n in $(seq 20); do
+        [[ ${PIDS[copy$n]} == "$winner" ]] && continue
+        wait_exit "copy$n" 20000
+    done
+    for n in $(seq 20); do
+        [[ ${PIDS[copy$n]:-} == "$winner" ]] && leave_and_exit "copy$n" "$mains"
+    done
+    expect_no_window
 }
 
 # A window that another X client destroys is taken the way its close box would be: the main
