@@ -120,6 +120,7 @@ FAULT_CWD=""
 SETTINGS=""
 FAULT_MESSAGE=""
 FAULT_REMOVE=()
+FAULT_FIRST_RUN=""
 
 due_date() { days_from_today -30; }
 due_date_line() { printf '\n[Settings]\nDuration=%s\n' "$(due_date)"; }
@@ -157,14 +158,16 @@ fault_settings_huge() {
 # Values that are there but are not one plain text, each with a due date a careless reader
 # would find; none may be taken for a first run and overwritten.
 fault_settings_list() { settings_text '[Settings]' "Duration=$(due_date), x"; }
-fault_settings_variant() { settings_text '[Settings]' 'Duration=@Variant(\0\0\0\x2\0\0\0\0\x1)'; }
+# A date as a typed value (QDate 2020-01-01), which a reader that takes any value as text
+# would find due.
+fault_settings_variant() { settings_text '[Settings]' 'Duration=@Variant(\0\0\0\xe\0\0%\x84\xe2)'; }
 fault_settings_invalid() { settings_text '[Settings]' "Other=$(due_date)" 'Duration=@Invalid()'; }
 fault_settings_empty() { settings_text '[Settings]' 'Duration='; }
-# A relative XDG_CONFIG_HOME is ignored: the date is read from and kept in ~/.config, and
-# nothing lands in the current folder.
+# A relative XDG_CONFIG_HOME is ignored: the first run keeps its date in ~/.config, the next
+# start reads it from there, and nothing lands in the current folder.
 fault_settings_relative_xdg() {
     SETTINGS=$WORK/home/.config/kojiban/kojiban.conf
-    settings_text '; kept as it is' '[Settings]' "Duration=$(date +%Y-%m-%dT%H:%M:%S)"
+    FAULT_FIRST_RUN=1
     mkdir "$WORK/cwd"
     FAULT_CWD=$WORK/cwd
     FAULT_ENV=(XDG_CONFIG_HOME=config)
@@ -196,6 +199,8 @@ fingerprint() {
     if [[ -L $path ]]; then
         echo "link to $(readlink "$path")"
     elif [[ -f $path ]]; then
+        # The inode too: a rewrite with the same bytes is a rewrite all the same.
+        stat -c 'file %i' "$path"
         sha256sum <"$path"
     elif [[ -d $path ]]; then
         stat -c '%F %i' "$path"
@@ -265,6 +270,16 @@ fault_case() {
     fi
 
     leave_and_exit kojiban "$main"
+    if [[ -n $FAULT_FIRST_RUN ]]; then
+        [[ $(sed -n 's/^Duration=//p' "$SETTINGS" 2>/dev/null) == "$(date +%Y-%m-%d)"T* ]] ||
+            fail "the first run kept no date in $SETTINGS"
+        # Read back from there at the next start: no second first run, no write.
+        settings_before=$(fingerprint "$SETTINGS")
+        cd "$FAULT_CWD" || fail "cannot enter $FAULT_CWD"
+        start again "${FAULT_ENV[@]}"
+        cd "$here" || fail "cannot return to $here"
+        leave_and_exit again "$(expect_plain_start 5000)"
+    fi
     [[ $(fingerprint "$SETTINGS") == "$settings_before" ]] ||
         fail "the settings changed: $(fingerprint "$SETTINGS")"
     # An empty or garbage file at the lock path simply serves as the lock.
