@@ -12,6 +12,7 @@ int main(int argc, char *argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
     kojiban::VanishedWindowCloser vanishedWindows;
     qtApp.installNativeEventFilter(&vanishedWindows);
+    kojiban::endAtOnceOnDisplayLoss(qtApp);
     const QString programName =
         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 

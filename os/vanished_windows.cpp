@@ -6,9 +6,36 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <QtGui/qguiapplication_platform.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace kojiban {
+
+namespace {
+
+xcb_connection_t *watchedConnection = nullptr;
+
+void endIfDisplayLost() {
+    if (watchedConnection && xcb_connection_has_error(watchedConnection)) {
+        std::fflush(nullptr);
+        ::_exit(1);
+    }
+}
+
+} // namespace
+
+void endAtOnceOnDisplayLoss(QGuiApplication &app) {
+    const auto *x11 = app.nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection() || watchedConnection)
+        return;
+    watchedConnection = x11->connection();
+    // Registered after Qt's own handlers, so it runs before them.
+    std::atexit(endIfDisplayLost);
+}
 
 bool VanishedWindowCloser::nativeEventFilter(const QByteArray &eventType, void *message,
                                              qintptr *) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
 
 namespace kojiban {
 
@@ -12,5 +13,11 @@ class VanishedWindowCloser final : public QAbstractNativeEventFilter {
 public:
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 };
+
+// When the connection to the X display breaks, Qt's X11 plugin ends the process with exit(),
+// which runs the static destructors of a program still in the middle of its work. This ends it
+// at once instead, as the program's own way out does; the kernel drops the instance lock with
+// the process. Nothing is done on other platforms.
+void endAtOnceOnDisplayLoss(QGuiApplication &app);
 
 } // namespace kojiban
