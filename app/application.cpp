@@ -23,10 +23,17 @@ Application::Application(Services &services)
 Application::~Application() = default;
 
 void Application::StartApplication() {
-    if (!services_.instanceLock.tryAcquire()) {
+    switch (services_.instanceLock.tryAcquire()) {
+    case InstanceLock::Result::Acquired:
+        break;
+    case InstanceLock::Result::HeldByCopy:
         services_.messages.inform(QStringLiteral("Application is already running"));
         QuitApplication();
         return;
+    case InstanceLock::Result::Unavailable:
+        // The user learns what is in the way, and is not kept out because of it.
+        services_.messages.inform(services_.instanceLock.problem());
+        break;
     }
     services_.random.seedFromTimeOfDay();
     UpdateReminder(services_.settings, services_.clock, services_.messages, help_);

@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "os/platform_choice.h"
+#include "os/vanished_windows.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -13,6 +14,9 @@ int main(int argc, char *argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("example.orbelune.kojiban"));
     // The program ends only through its closing screen, never because a window went away.
     QApplication::setQuitOnLastWindowClosed(false);
+    kojiban::VanishedWindowCloser vanishedWindows;
+    qtApp.installNativeEventFilter(&vanishedWindows);
+    kojiban::endAtOnceOnDisplayLoss(qtApp);
     const QString programName =
         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 

@@ -70,11 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const QString after = settings.values.value(entry);
     const std::optional<QDate> day = isoDay(stored);
-    if (stored.isEmpty()) {
-        check(messages.shown.isEmpty(), "a question on the first run");
-        check(urls.opened.isEmpty(), "a page opened on the first run");
-        check(settings.writes == (settings.writable ? 1 : 0), "the first run is not remembered");
-    } else if (!day) {
+    // The entry is always present here, an empty one too: never a first run.
+    if (!day) {
         check(messages.shown.isEmpty(), "a question about a text that is no date");
         check(settings.writes == 0 && after == stored, "a text that is no date was replaced");
         check(urls.opened.isEmpty(), "a page opened for a text that is no date");

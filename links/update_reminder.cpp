@@ -17,16 +17,16 @@ bool rememberNow(SettingsStore &settings, const Clock &clock) {
 
 void UpdateReminder(SettingsStore &settings, const Clock &clock, MessageBoxes &messages,
                     modHelp &help) {
-    // An unreadable store must not be overwritten by a fresh date.
-    const std::optional<QString> stored = settings.read(section, key);
-    if (!stored)
-        return;
-    if (stored->isEmpty()) {
+    // Only a missing entry is a first run. A store or a value we cannot read is left exactly as
+    // it is (an empty value too), and so is the user's start-up.
+    const StoredEntry stored = settings.read(section, key);
+    if (stored.state == StoredEntry::State::Missing) {
         rememberNow(settings, clock);
         return;
     }
-    // An entry we cannot read stays as it is, and so does the user's start-up.
-    const std::optional<QDateTime> last = parseReminderDate(*stored);
+    if (stored.state != StoredEntry::State::Text)
+        return;
+    const std::optional<QDateTime> last = parseReminderDate(stored.text);
     if (!last)
         return;
     if (!reminderDue(calendarDaysFromTo(clock.localNow().date(), last->date())))

@@ -1,26 +1,157 @@
 #include "instance_lock.h"
 
-#include <QStandardPaths>
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kojiban {
+
+namespace {
+
+QString kindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISLNK(mode))
+        return QStringLiteral("a symbolic link");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    return QStringLiteral("a file");
+}
+
+// What lies at a path, in words, for a message.
+QString describe(const QString &path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno));
+    QString text = path + QStringLiteral(" is ") + kindOf(info.st_mode);
+    if (S_ISREG(info.st_mode) && info.st_uid != ::geteuid())
+        text += QStringLiteral(" of another user");
+    return text;
+}
+
+// A folder only this user can enter: ours, and closed to everybody else.
+bool isPrivateFolder(const QString &path, QString *why) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        *why = path + QStringLiteral(" is not a folder");
+        return false;
+    }
+    if (info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
+        *why = path + QStringLiteral(" is not a private folder of this user");
+        return false;
+    }
+    return true;
+}
+
+QString cacheHome() {
+    const QString configured = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (QDir::isAbsolutePath(configured))
+        return configured;
+    const QString home = qEnvironmentVariable("HOME");
+    return QDir::isAbsolutePath(home) ? home + QStringLiteral("/.cache") : QString();
+}
+
+} // namespace
 
 RuntimeDirInstanceLock::RuntimeDirInstanceLock(QString name)
     : name_(std::move(name)) {}
 
-bool RuntimeDirInstanceLock::tryAcquire() {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        return true; // No private place for a lock: better a second copy than no copy at all.
-    lock_ = std::make_unique<QLockFile>(dir + QLatin1Char('/') + name_ + QLatin1String(".lock"));
-    if (lock_->tryLock(0))
-        return true;
-    // Only a live owner may keep us out; an unreadable lock is not a reason to refuse the user.
-    return lock_->error() != QLockFile::LockFailedError;
+RuntimeDirInstanceLock::~RuntimeDirInstanceLock() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+InstanceLock::Result RuntimeDirInstanceLock::tryAcquire() {
+    QStringList problems;
+    QString why;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!QDir::isAbsolutePath(runtime))
+        problems << QStringLiteral("XDG_RUNTIME_DIR is not an absolute path");
+    else if (!isPrivateFolder(runtime, &why))
+        problems << why;
+    else if (const auto result = lockIn(runtime, &problems))
+        return *result;
+
+    // The fallback folder is made only when it is needed.
+    const QString cache = cacheHome();
+    if (cache.isEmpty()) {
+        problems << QStringLiteral("HOME is not an absolute path");
+    } else {
+        const QString own = cache + QLatin1Char('/') + name_;
+        ::mkdir(QFile::encodeName(cache).constData(), 0700);
+        ::mkdir(QFile::encodeName(own).constData(), 0700);
+        if (!isPrivateFolder(own, &why))
+            problems << why;
+        else if (const auto result = lockIn(own, &problems))
+            return *result;
+    }
+    problem_ = QStringLiteral("Kojiban cannot tell whether it is already running, because "
+                              "something is in the way of its lock file:\n") +
+               problems.join(QLatin1Char('\n')) +
+               QStringLiteral("\nKojiban starts all the same. Remove what is in the way so that "
+                              "it can tell again.");
+    return Result::Unavailable;
+}
+
+std::optional<InstanceLock::Result> RuntimeDirInstanceLock::lockIn(const QString &folder,
+                                                                   QStringList *problems) {
+    const QString path = folder + QLatin1Char('/') + name_ + QStringLiteral(".lock");
+    const QByteArray native = QFile::encodeName(path);
+    // A copy that ends between our open and our lock removes the file; the lock we then get is
+    // on a file nobody else will open, so we look again.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int fd =
+            ::open(native.constData(),
+                   O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            *problems << describe(path);
+            return std::nullopt;
+        }
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_uid != ::geteuid()) {
+            ::close(fd);
+            *problems << describe(path);
+            return std::nullopt;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            ::close(fd);
+            if (error == EWOULDBLOCK)
+                return Result::HeldByCopy;
+            *problems << path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(error));
+            return std::nullopt;
+        }
+        struct stat now {};
+        if (::lstat(native.constData(), &now) == 0 && now.st_dev == opened.st_dev &&
+            now.st_ino == opened.st_ino) {
+            fd_ = fd;
+            path_ = path;
+            return Result::Acquired;
+        }
+        ::close(fd);
+    }
+    *problems << path + QStringLiteral(" keeps changing");
+    return std::nullopt;
 }
 
 void RuntimeDirInstanceLock::release() {
-    if (lock_ && lock_->isLocked())
-        lock_->unlock();
+    if (fd_ < 0)
+        return;
+    // Removed while still held, so that no copy can lock the old file after us.
+    ::unlink(QFile::encodeName(path_).constData());
+    ::close(fd_);
+    fd_ = -1;
+    path_.clear();
 }
 
 } // namespace kojiban

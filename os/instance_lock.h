@@ -1,31 +1,49 @@
 #pragma once
 
-#include <QLockFile>
+#include <QStringList>
 
-#include <memory>
+#include <optional>
 
 namespace kojiban {
 
-// Tells whether this is the only running copy of the program for this user.
+// Tells whether a copy of the program that the same user started is still running.
 class InstanceLock {
 public:
+    enum class Result {
+        Acquired,   // this is the only running copy; held until release() or the process ends
+        HeldByCopy, // a running copy holds the lock
+        Unavailable // no lock can be taken; problem() says what is in the way and where
+    };
     virtual ~InstanceLock() = default;
-    // True when this process now holds the lock (held until the process ends).
-    virtual bool tryAcquire() = 0;
+    virtual Result tryAcquire() = 0;
+    virtual QString problem() const = 0;
     // Gives the lock up before the process ends.
     virtual void release() = 0;
 };
 
-// A lock file in the user's private runtime directory; a lock left by a dead process is taken over.
+// An exclusive flock() on <name>.lock in $XDG_RUNTIME_DIR, or in a private folder under the
+// user's cache folder when that is unset or unusable. The kernel drops the lock with the
+// process that holds it, so a copy that crashed or was killed never keeps the next one out.
+// Something else at the lock path (a directory, a FIFO, a link, another user's file) is never
+// opened as a lock: the next place is tried, and only when none is usable is it reported.
 class RuntimeDirInstanceLock final : public InstanceLock {
 public:
     explicit RuntimeDirInstanceLock(QString name);
-    bool tryAcquire() override;
+    ~RuntimeDirInstanceLock() override;
+    Result tryAcquire() override;
+    QString problem() const override { return problem_; }
     void release() override;
+    // Where the lock is held; empty when it is not.
+    QString path() const { return path_; }
 
 private:
+    // Nothing when this folder gives no answer; the reason is added to `problems`.
+    std::optional<Result> lockIn(const QString &folder, QStringList *problems);
+
     QString name_;
-    std::unique_ptr<QLockFile> lock_;
+    QString problem_;
+    QString path_;
+    int fd_ = -1;
 };
 
 } // namespace kojiban

@@ -1,30 +1,60 @@
 #include "settings_store.h"
 
+#include <QDir>
 #include <QFileInfo>
-#include <QSettings>
-#include <QStandardPaths>
+#include <QSaveFile>
 #include <QStringDecoder>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kojiban {
 
 namespace {
 
-QString fullKey(const QString &section, const QString &key) {
-    return section + QLatin1Char('/') + key;
+struct FileBytes {
+    enum class State { Absent, Read, NotOurs };
+    State state = State::NotOurs;
+    QByteArray bytes;
+};
+
+// Opening does not wait on a FIFO, a device or a socket, and the read stops one byte past the
+// limit, whatever size the file claims.
+FileBytes readRegularFile(const QString &path, qint64 limit) {
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {errno == ENOENT ? FileBytes::State::Absent : FileBytes::State::NotOurs, {}};
+    FileBytes result;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        QByteArray bytes(limit + 1, Qt::Uninitialized);
+        qint64 got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n =
+                ::read(fd, bytes.data() + got, static_cast<size_t>(bytes.size() - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (n < 0)
+                    got = -1;
+                break;
+            }
+            got += n;
+        }
+        if (got >= 0 && got <= limit) {
+            bytes.truncate(got);
+            result = {FileBytes::State::Read, bytes};
+        }
+    }
+    ::close(fd);
+    return result;
 }
 
-// QSettings reads almost anything as an INI file; a file that is not text was not written by us
-// and must not be replaced by a rewrite.
-bool looksLikeText(const QString &path) {
-    QFile file(path);
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    constexpr qint64 limit = 64 * 1024;
-    if (file.size() > limit)
-        return false;
-    const QByteArray bytes = file.readAll();
+// QSettings takes almost anything for INI text; a file that is not text was not written by us.
+bool isText(const QByteArray &bytes) {
     if (bytes.contains('\0'))
         return false;
     QStringDecoder utf8(QStringDecoder::Utf8);
@@ -33,39 +63,73 @@ bool looksLikeText(const QString &path) {
     return !utf8.hasError();
 }
 
+// The current content of our file: empty when there is none yet, nothing when the path holds
+// something that is not ours.
+std::optional<QByteArray> ourContent(const QString &path) {
+    if (path.isEmpty())
+        return std::nullopt;
+    const FileBytes file = readRegularFile(path, QtSettingsStore::sizeLimit);
+    if (file.state == FileBytes::State::Absent)
+        return QByteArray();
+    if (file.state == FileBytes::State::Read && isText(file.bytes))
+        return file.bytes;
+    return std::nullopt;
+}
+
+QString configHome() {
+    const QString configured = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (QDir::isAbsolutePath(configured))
+        return QDir::cleanPath(configured);
+    // A relative value is to be ignored; and without an absolute home there is no place of ours.
+    const QString home = qEnvironmentVariable("HOME");
+    if (!QDir::isAbsolutePath(home))
+        return {};
+    return QDir::cleanPath(home + QLatin1String("/.config"));
+}
+
 } // namespace
 
 QtSettingsStore::QtSettingsStore(QString applicationName)
     : applicationName_(std::move(applicationName)) {}
 
 QString QtSettingsStore::fileName() const {
-    // Where QSettings keeps a user's native settings on this system; known before QSettings
-    // reads the file, so that a huge or foreign file is never parsed at all.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QLatin1Char('/') + applicationName_ + QLatin1Char('/') + applicationName_ +
+    const QString home = configHome();
+    if (home.isEmpty())
+        return {};
+    return home + QLatin1Char('/') + applicationName_ + QLatin1Char('/') + applicationName_ +
            QLatin1String(".conf");
 }
 
-std::optional<QString> QtSettingsStore::read(const QString &section, const QString &key) {
-    if (!looksLikeText(fileName()))
-        return std::nullopt;
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, applicationName_,
-                       applicationName_);
-    if (settings.status() != QSettings::NoError)
-        return std::nullopt;
-    return settings.value(fullKey(section, key)).toString();
+StoredEntry QtSettingsStore::read(const QString &section, const QString &key) {
+    const std::optional<QByteArray> content = ourContent(fileName());
+    if (!content)
+        return {StoredEntry::State::Foreign, {}};
+    return findIniEntry(*content, section, key);
 }
 
 bool QtSettingsStore::write(const QString &section, const QString &key, const QString &value) {
-    if (!looksLikeText(fileName()))
+    const QString path = fileName();
+    const std::optional<QByteArray> content = ourContent(path);
+    if (!content)
         return false;
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, applicationName_,
-                       applicationName_);
-    if (settings.status() != QSettings::NoError || settings.fileName() != fileName())
+    const std::optional<QByteArray> edited = setIniEntry(*content, section, key, value);
+    if (!edited)
         return false;
-    settings.setValue(fullKey(section, key), value);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
+    // A new file beside the old one, renamed over it when complete; a symbolic link to our file
+    // is followed, so the link stays.
+    QSaveFile file(path);
+    // Unbuffered, so that a failing write (a full disk, a size limit) shows here and the old
+    // file is kept, rather than a short one renamed over it.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    if (file.write(*edited) != edited->size()) {
+        file.cancelWriting();
+        file.commit();
+        return false;
+    }
+    return file.commit();
 }
 
 } // namespace kojiban

@@ -1,29 +1,37 @@
 #pragma once
 
+#include "ini_entry.h"
+
 #include <QString>
 
-#include <optional>
-
 namespace kojiban {
+
+// What the store holds under a key: missing, one plain text, or something to leave alone (a
+// value that is not one plain text, or a file that is not ours).
+using StoredEntry = IniEntry;
 
 // The per-user store of the program's one persistent value.
 class SettingsStore {
 public:
     virtual ~SettingsStore() = default;
-    // The stored text, an empty text when the key is missing, nothing when the store cannot be
-    // read (so that a caller never overwrites a file it did not understand).
-    virtual std::optional<QString> read(const QString &section, const QString &key) = 0;
+    virtual StoredEntry read(const QString &section, const QString &key) = 0;
     // True only when the value has reached the store.
     virtual bool write(const QString &section, const QString &key, const QString &value) = 0;
 };
 
-// QSettings in the native format, user scope, named after the program's file.
+// An INI file in the user's configuration folder, in the form QSettings reads and writes:
+// $XDG_CONFIG_HOME/<name>/<name>.conf, or ~/.config/... when that variable is not an absolute
+// path. Only a regular text file of modest size is read, and only such a file (or none) is
+// replaced; the read never blocks and never takes more than that size.
 class QtSettingsStore final : public SettingsStore {
 public:
     explicit QtSettingsStore(QString applicationName);
-    std::optional<QString> read(const QString &section, const QString &key) override;
+    StoredEntry read(const QString &section, const QString &key) override;
     bool write(const QString &section, const QString &key, const QString &value) override;
+    // Empty when there is no absolute place for it.
     QString fileName() const;
+
+    static constexpr qint64 sizeLimit = 64 * 1024;
 
 private:
     QString applicationName_;

@@ -4,10 +4,13 @@
 
 namespace kojiban::test {
 
-std::optional<QString> MemorySettingsStore::read(const QString &section, const QString &key) {
+StoredEntry MemorySettingsStore::read(const QString &section, const QString &key) {
     if (!readable)
-        return std::nullopt;
-    return values.value(section + QLatin1Char('/') + key);
+        return {StoredEntry::State::Foreign, {}};
+    const auto found = values.constFind(section + QLatin1Char('/') + key);
+    if (found == values.cend())
+        return {StoredEntry::State::Missing, {}};
+    return {StoredEntry::State::Text, *found};
 }
 
 bool MemorySettingsStore::write(const QString &section, const QString &key, const QString &value) {

@@ -24,11 +24,11 @@ public:
 
 class MemorySettingsStore final : public SettingsStore {
 public:
-    std::optional<QString> read(const QString &section, const QString &key) override;
+    StoredEntry read(const QString &section, const QString &key) override;
     bool write(const QString &section, const QString &key, const QString &value) override;
 
     QMap<QString, QString> values; // "Section/Key" -> text
-    bool readable = true;
+    bool readable = true; // false: a file that is not ours, or a value that is not one text
     bool writable = true;
     int writes = 0;
 };
@@ -69,9 +69,13 @@ public:
 
 class FakeInstanceLock final : public InstanceLock {
 public:
-    bool tryAcquire() override { return held = free; }
+    Result tryAcquire() override {
+        held = result == Result::Acquired;
+        return result;
+    }
+    QString problem() const override { return QStringLiteral("something is in the way"); }
     void release() override { held = false; }
-    bool free = true;
+    Result result = Result::Acquired;
     bool held = false;
 };
 

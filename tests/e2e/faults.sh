@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program under faults of its surroundings and awkward timing: faults.sh CASE
-# Cases: killed, same-instant, settings-directory, settings-garbage, settings-huge,
-# settings-unwritable, no-browser, leave-during-pause, about-during-pause, exit-paths.
+# Cases: killed, same-instant, settings-unwritable, no-browser, leave-during-pause,
+# about-during-pause, exit-paths, twenty-at-once, window-destroyed, display-lost, and the
+# fault table below.
 
 # shellcheck source=lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -86,54 +87,215 @@ case_same_instant() {
     done
 }
 
-# settings_case NAME SETUP: a settings file the store cannot use, with a due date in it that a
-# careless reader would find; start-up goes on without a question and the file stays as it is.
-settings_case() {
-    setup "$1"
-    mkdir -p "$WORK/config/kojiban"
-    "$2" "$(conf_file)"
-    local before after
-    before=$(sha256sum <"$(conf_file)" 2>/dev/null || echo directory)
-    start kojiban
-    local main
-    main=$(expect_plain_start 30000)
-    screenshot started "$main" >/dev/null
-    sleep 0.5
-    alive kojiban || fail "the program ended"
-    [[ $(count title=Kojiban) == 0 ]] || fail "a message box showed after start-up"
-    expect_urls "start-up"
-    leave_and_exit kojiban "$main"
-    after=$(sha256sum <"$(conf_file)" 2>/dev/null || echo directory)
-    [[ $before == "$after" ]] || fail "the settings file was changed"
-}
+# The fault table: each case puts one odd thing in the program's way before it starts, then
+# the same checks follow (fault_case): the main window within 2 s with no question (or, where
+# the fault must be reported, a message box and then the main window), resident memory under
+# 64 MiB, a way out with status 0, the settings untouched byte for byte, a still-working guard
+# against a second copy, and a normal start once the fault is gone.
+declare -A FAULTS=(
+    [settings-fifo]=fault_settings_fifo
+    [settings-dev-zero]=fault_settings_dev_zero
+    [settings-dev-urandom]=fault_settings_dev_urandom
+    [settings-socket]=fault_settings_socket
+    [settings-directory]=fault_settings_directory
+    [settings-garbage]=fault_settings_garbage
+    [settings-huge]=fault_settings_huge
+    [settings-list]=fault_settings_list
+    [settings-variant]=fault_settings_variant
+    [settings-invalid]=fault_settings_invalid
+    [settings-empty]=fault_settings_empty
+    [settings-relative-xdg]=fault_settings_relative_xdg
+    [lock-directory]=fault_lock_directory
+    [lock-fifo]=fault_lock_fifo
+    [lock-empty]=fault_lock_empty
+    [lock-garbage]=fault_lock_garbage
+    [lock-nowhere]=fault_lock_nowhere
+)
 
-due_date_line() { printf '\n[Settings]\nDuration=%s\n' "$(days_from_today -30)"; }
+# What a fault set-up may change beside the files: the program's environment and folder, the
+# file that must stay as it was, whether a message box is the expected outcome, and what to
+# remove to take the fault away again.
+FAULT_ENV=()
+FAULT_CWD=""
+SETTINGS=""
+FAULT_MESSAGE=""
+FAULT_REMOVE=()
+FAULT_FIRST_RUN=""
 
-make_directory() {
-    mkdir "$1"
-    due_date_line >"$1/kojiban.conf"
+due_date() { days_from_today -30; }
+due_date_line() { printf '\n[Settings]\nDuration=%s\n' "$(due_date)"; }
+settings_text() { # settings_text LINE...: a settings file of these lines
+    mkdir -p "$(dirname "$SETTINGS")"
+    printf '%s\n' "$@" >"$SETTINGS"
 }
-make_garbage() {
+lock_path() { echo "$WORK/run/kojiban.lock"; }
+
+fault_settings_fifo() { mkfifo "$SETTINGS"; }
+fault_settings_dev_zero() { ln -s /dev/zero "$SETTINGS"; }
+fault_settings_dev_urandom() { ln -s /dev/urandom "$SETTINGS"; }
+fault_settings_socket() {
+    "$PYTHON" -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$SETTINGS"
+    [[ -S $SETTINGS ]] || fail "no socket made"
+}
+fault_settings_directory() {
+    mkdir "$SETTINGS"
+    due_date_line >"$SETTINGS/kojiban.conf"
+}
+fault_settings_garbage() {
     {
         head -c 3000 /dev/urandom
         printf '\0'
         due_date_line
         head -c 3000 /dev/urandom
-    } >"$1"
+    } >"$SETTINGS"
 }
-make_huge() {
+fault_settings_huge() {
     {
         due_date_line
         head -c 100M /dev/urandom
-    } >"$1"
+    } >"$SETTINGS"
+}
+# Values that are there but are not one plain text, each with a due date a careless reader
+# would find; none may be taken for a first run and overwritten.
+fault_settings_list() { settings_text '[Settings]' "Duration=$(due_date), x"; }
+# A date as a typed value (QDate 2020-01-01), which a reader that takes any value as text
+# would find due.
+fault_settings_variant() { settings_text '[Settings]' 'Duration=@Variant(\0\0\0\xe\0\0%\x84\xe2)'; }
+fault_settings_invalid() { settings_text '[Settings]' "Other=$(due_date)" 'Duration=@Invalid()'; }
+fault_settings_empty() { settings_text '[Settings]' 'Duration='; }
+# A relative XDG_CONFIG_HOME is ignored: the first run keeps its date in ~/.config, the next
+# start reads it from there, and nothing lands in the current folder.
+fault_settings_relative_xdg() {
+    SETTINGS=$WORK/home/.config/kojiban/kojiban.conf
+    FAULT_FIRST_RUN=1
+    mkdir "$WORK/cwd"
+    FAULT_CWD=$WORK/cwd
+    FAULT_ENV=(XDG_CONFIG_HOME=config)
+    FAULT_REMOVE=()
+}
+fault_lock_directory() {
+    mkdir -p "$(lock_path)/inside"
+    FAULT_REMOVE=("$(lock_path)")
+}
+fault_lock_fifo() {
+    mkfifo "$(lock_path)"
+    FAULT_REMOVE=("$(lock_path)")
+}
+fault_lock_empty() { : >"$(lock_path)"; }
+fault_lock_garbage() { head -c 2000 /dev/urandom >"$(lock_path)"; }
+# Nowhere to lock at all: the runtime folder's lock path and the fallback folder are both in
+# the way, so the user is told so, and the program starts all the same.
+fault_lock_nowhere() {
+    mkdir "$(lock_path)"
+    mkdir -p "$WORK/home/.cache"
+    : >"$WORK/home/.cache/kojiban"
+    FAULT_MESSAGE=1
+    FAULT_REMOVE=("$(lock_path)" "$WORK/home/.cache/kojiban")
 }
 
-case_settings_directory() {
-    settings_case settings-directory make_directory
-    [[ -d $(conf_file) ]] || fail "the directory in place of the settings file is gone"
+# What lies at a path: the bytes of a file, the kind and identity of anything else.
+fingerprint() {
+    local path=$1
+    if [[ -L $path ]]; then
+        echo "link to $(readlink "$path")"
+    elif [[ -f $path ]]; then
+        # The inode too: a rewrite with the same bytes is a rewrite all the same.
+        stat -c 'file %i' "$path"
+        sha256sum <"$path"
+    elif [[ -d $path ]]; then
+        stat -c '%F %i' "$path"
+        (cd "$path" && find . -printf '%p %y %s\n' | sort)
+    elif [[ -e $path ]]; then
+        stat -c '%F %i %s' "$path"
+    else
+        echo nothing
+    fi
 }
-case_settings_garbage() { settings_case settings-garbage make_garbage; }
-case_settings_huge() { settings_case settings-huge make_huge; }
+
+sanitized() { [[ ${KOJIBAN_SANITIZED:-OFF} == ON ]]; }
+
+rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
+
+fault_case() {
+    local name=$1
+    setup "$name"
+    SETTINGS=$(conf_file)
+    FAULT_REMOVE=("$SETTINGS")
+    if [[ $name == lock-* ]]; then
+        # A fresh date, so that the settings take no part and must stay exactly as they are.
+        settings_text '[Settings]' "Duration=$(date +%Y-%m-%dT%H:%M:%S)"
+        FAULT_REMOVE=()
+    else
+        mkdir -p "$(dirname "$SETTINGS")"
+    fi
+    "${FAULTS[$name]}"
+    local settings_before lock_before
+    settings_before=$(fingerprint "$SETTINGS")
+    lock_before=$(fingerprint "$(lock_path)")
+
+    # Sanitizers slow the start several-fold, and their shadow memory counts as resident.
+    local appear_ms=2000
+    sanitized && appear_ms=8000
+    local here=$PWD main box t0 rss
+    if [[ -n $FAULT_CWD ]]; then
+        cd "$FAULT_CWD" || fail "cannot enter $FAULT_CWD"
+    fi
+    t0=$(now_ms)
+    start kojiban "${FAULT_ENV[@]}"
+    cd "$here" || fail "cannot return to $here"
+    if [[ -n $FAULT_MESSAGE ]]; then
+        box=$(message_box "$appear_ms")
+        log "message box after $(($(now_ms) - t0)) ms"
+        screenshot message "$box" >/dev/null
+        keys "$box" Return
+        main=$(window frmMain 5000)
+    else
+        main=$(expect_plain_start "$appear_ms")
+        log "main window after $(($(now_ms) - t0)) ms"
+    fi
+    screenshot started "$main" >/dev/null
+    rss=$(rss_kib "${PIDS[kojiban]}")
+    log "VmRSS $rss KiB"
+    sanitized || ((rss < 64 * 1024)) || fail "resident memory $rss KiB, not under 64 MiB"
+    sleep 0.3
+    [[ $(count title=Kojiban) == 0 ]] || fail "a message box showed after start-up"
+
+    # The guard still finds the running copy, wherever it had to keep its lock.
+    if [[ -z $FAULT_MESSAGE ]]; then
+        start second "${FAULT_ENV[@]}"
+        box=$(message_box 10000 pid="${PIDS[second]}")
+        keys "$box" Return
+        wait_exit second
+        alive kojiban || fail "the running copy ended"
+    fi
+
+    leave_and_exit kojiban "$main"
+    if [[ -n $FAULT_FIRST_RUN ]]; then
+        [[ $(sed -n 's/^Duration=//p' "$SETTINGS" 2>/dev/null) == "$(date +%Y-%m-%d)"T* ]] ||
+            fail "the first run kept no date in $SETTINGS"
+        # Read back from there at the next start: no second first run, no write.
+        settings_before=$(fingerprint "$SETTINGS")
+        cd "$FAULT_CWD" || fail "cannot enter $FAULT_CWD"
+        start again "${FAULT_ENV[@]}"
+        cd "$here" || fail "cannot return to $here"
+        leave_and_exit again "$(expect_plain_start 5000)"
+    fi
+    [[ $(fingerprint "$SETTINGS") == "$settings_before" ]] ||
+        fail "the settings changed: $(fingerprint "$SETTINGS")"
+    # An empty or garbage file at the lock path simply serves as the lock.
+    [[ $name == lock-empty || $name == lock-garbage ]] ||
+        [[ $(fingerprint "$(lock_path)") == "$lock_before" ]] ||
+        fail "the thing at the lock path changed: $(fingerprint "$(lock_path)")"
+    if [[ -n $FAULT_CWD && -n $(ls -A "$FAULT_CWD") ]]; then
+        fail "written into the current folder: $(ls -A "$FAULT_CWD")"
+    fi
+
+    # With the fault gone, a normal start.
+    ((${#FAULT_REMOVE[@]} == 0)) || rm -rf "${FAULT_REMOVE[@]}"
+    start next
+    main=$(expect_plain_start 10000)
+    leave_and_exit next "$main"
+}
 
 # The reminder is due but its date cannot be kept: the question comes, and Yes opens no page,
 # since the next start would ask again.
@@ -312,5 +474,108 @@ case_exit_paths() {
     done
 }
 
+# Twenty copies let go at the same instant: exactly one main window, and every other copy
+# says "Application is already running" and ends with status 0.
+case_twenty_at_once() {
+    setup twenty-at-once
+    mkfifo "$WORK/barrier"
+    # shellcheck disable=SC2016 # expanded by that shell
+    START_WRAP=(bash -c 'read -r _ <"$KOJIBAN_BARRIER"; exec "$0"')
+    local n
+    for n in $(seq 20); do
+        start "copy$n" "KOJIBAN_BARRIER=$WORK/barrier"
+    done
+    sleep 0.3
+    # One writer, twenty readers: each read takes one line.
+    seq 20 >"$WORK/barrier"
+    local deadline=$(($(now_ms) + 60000)) mains boxes
+    until (($(count title=Kojiban) == 19)); do
+        (($(now_ms) > deadline)) && fail "not 19 message boxes within 60 s: $("$XWIN" list)"
+        sleep 0.1
+    done
+    "$XWIN" wait 10000 role=frmMain >/dev/null || fail "no main window"
+    sleep 0.5 # room for a window that should not come
+    mains=$("$XWIN" find role=frmMain)
+    boxes=$("$XWIN" find title=Kojiban)
+    screenshot all root >/dev/null
+    [[ $(wc -l <<<"$mains") == 1 ]] || fail "main windows: $mains"
+    [[ $(wc -l <<<"$boxes") == 19 ]] || fail "message boxes: $boxes"
+    local winner box pid
+    winner=$(pid_of "$mains")
+    for box in $boxes; do
+        pid=$(pid_of "$box")
+        [[ $pid != "$winner" ]] || fail "the running copy shows a message box"
+        keys "$box" Return
+    done
+    for n in $(seq 20); do
+        [[ ${PIDS[copy$n]} == "$winner" ]] && continue
+        wait_exit "copy$n" 20000
+    done
+    for n in $(seq 20); do
+        [[ ${PIDS[copy$n]:-} == "$winner" ]] && leave_and_exit "copy$n" "$mains"
+    done
+    expect_no_window
+}
+
+# A window that another X client destroys is taken the way its close box would be: the main
+# and the result window give way to the closing screen, the closing screen ends the program.
+# A hidden window destroyed meanwhile comes back when it is next shown.
+case_window_destroyed() {
+    setup window-destroyed
+    start kojiban
+    local main bar result rbar nag
+    main=$(window frmMain 5000)
+    "$XWIN" destroy "$main"
+    nag=$(expect_nag)
+    ! shown role=frmMain || fail "the main window came back"
+    "$XWIN" destroy "$nag"
+    wait_exit kojiban 5000
+    expect_no_window
+
+    start reading
+    main=$(expect_plain_start 5000)
+    bar=$(menu_bar_height "$main")
+    result=$(reading "$main" "$bar")
+    "$XWIN" destroy "$main" # hidden behind the result
+    rbar=$(menu_bar_height "$result")
+    click_at "$result" "$rbar" "${DISPLAY_BACK[@]}"
+    main=$(window frmMain 5000)
+    result=$(reading "$main" "$bar")
+    "$XWIN" destroy "$result"
+    nag=$(expect_nag)
+    keys "$nag" alt+x
+    wait_exit reading
+    expect_no_window
+
+    start next
+    leave_and_exit next "$(expect_plain_start 5000)"
+}
+
+# The connection to the display is lost (the X server drops the client): the program ends
+# at once, and its lock goes with it, so the next start is not refused.
+case_display_lost() {
+    setup display-lost
+    start kojiban
+    local main pid deadline
+    main=$(window frmMain 5000)
+    pid=${PIDS[kojiban]}
+    "$XWIN" disconnect "$main"
+    deadline=$(($(now_ms) + 5000))
+    while kill -0 "$pid" 2>/dev/null; do
+        (($(now_ms) > deadline)) && fail "still running 5 s after losing the display"
+        sleep 0.02
+    done
+    wait "$pid"
+    log "ended with status $? after losing the display"
+    unset "PIDS[kojiban]"
+    sanitizer_clean kojiban
+    start next
+    leave_and_exit next "$(expect_plain_start 5000)"
+}
+
 name=${1:?usage: faults.sh CASE}
-"case_${name//-/_}"
+if [[ -n ${FAULTS[$name]:-} ]]; then
+    fault_case "$name"
+else
+    "case_${name//-/_}"
+fi

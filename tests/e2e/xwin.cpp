@@ -7,6 +7,8 @@
 //   xwin wait MS SEL...          polls every 10 ms until one matches, prints its id
 //   xwin gone MS SEL...          polls every 10 ms until none matches
 //   xwin close ID                sends WM_DELETE_WINDOW
+//   xwin destroy ID              destroys the window, as another client may
+//   xwin disconnect ID           closes the connection of the window's client (XKillClient)
 //   xwin keysyms TEXT            gives every character of TEXT a key of its own
 //   xwin keys TEXT               prints TEXT as keysyms for `xdotool key`; status 1 if one has
 //                                no key
@@ -248,7 +250,7 @@ int mapKeysyms(const std::string &text) {
 
 int usage() {
     std::fputs("usage: xwin list | find SEL... | wait MS SEL... | gone MS SEL... | close ID | "
-               "keysyms TEXT | keys TEXT\n",
+               "destroy ID | disconnect ID | keysyms TEXT | keys TEXT\n",
                stderr);
     return 2;
 }
@@ -300,6 +302,15 @@ int main(int argc, char **argv) {
     }
     if (command == "close" && argc == 3)
         return closeWindow(static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
+    if ((command == "destroy" || command == "disconnect") && argc == 3) {
+        const auto w = static_cast<Window>(std::strtoul(argv[2], nullptr, 0));
+        if (command == "destroy")
+            XDestroyWindow(display, w);
+        else
+            XKillClient(display, w);
+        XSync(display, False);
+        return 0;
+    }
     if (command == "keysyms" && argc == 3)
         return mapKeysyms(argv[2]);
     if (command == "keys" && argc == 3)

@@ -5,9 +5,16 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,13 +30,26 @@ private slots:
     void settingsRoundTrip();
     void foreignSettingsFileIsLeftAlone_data();
     void foreignSettingsFileIsLeftAlone();
+    void linkToARegularFileIsFollowed();
+    void failedWriteKeepsTheOldFile();
+    void settingsLocation_data();
+    void settingsLocation();
     void secondLockIsRefused();
     void lockOfAKilledCopyIsTakenOver();
+    void oddThingsAtTheLockPath_data();
+    void oddThingsAtTheLockPath();
+    void runtimeFolderNotUsable_data();
+    void runtimeFolderNotUsable();
+    void noPlaceForALockIsExplained();
 
 private:
     std::unique_ptr<QTemporaryDir> home;
     QString configFile() const {
         return home->path() + QStringLiteral("/config/kojiban/kojiban.conf");
+    }
+    QString runtimeLock() const { return home->path() + QStringLiteral("/runtime/kojiban.lock"); }
+    QString fallbackLock() const {
+        return home->path() + QStringLiteral("/home/.cache/kojiban/kojiban.lock");
     }
 };
 
@@ -41,6 +61,9 @@ void OsServicesTest::init() {
     QFile::setPermissions(home->path() + QStringLiteral("/runtime"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", (home->path() + QStringLiteral("/runtime")).toLocal8Bit());
+    QDir(home->path()).mkpath(QStringLiteral("home"));
+    qputenv("HOME", (home->path() + QStringLiteral("/home")).toLocal8Bit());
+    qunsetenv("XDG_CACHE_HOME");
 }
 
 void OsServicesTest::randomValuesStayBelowOne() {
@@ -68,55 +91,309 @@ void OsServicesTest::seedsFromTheClockDiffer() {
 void OsServicesTest::settingsRoundTrip() {
     QtSettingsStore store(QStringLiteral("kojiban"));
     QCOMPARE(store.fileName(), configFile());
-    QCOMPARE(store.read("Settings", "Duration"), std::optional<QString>(QString()));
+    QCOMPARE(store.read("Settings", "Duration"), StoredEntry{});
     QVERIFY(store.write("Settings", "Duration", QStringLiteral("2026-12-13T10:11:12")));
-    QCOMPARE(QtSettingsStore(QStringLiteral("kojiban")).read("Settings", "Duration"),
-             std::optional<QString>(QStringLiteral("2026-12-13T10:11:12")));
+    const StoredEntry date{StoredEntry::State::Text, QStringLiteral("2026-12-13T10:11:12")};
+    QCOMPARE(QtSettingsStore(QStringLiteral("kojiban")).read("Settings", "Duration"), date);
+    QCOMPARE(QSettings(configFile(), QSettings::IniFormat).value("Settings/Duration").toString(),
+             date.text);
+    QCOMPARE(
+        QDir(QFileInfo(configFile()).path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("kojiban.conf")});
 }
 
+// Anything at the settings path that is not a regular text file of modest size: read as not
+// ours, at once and with a bounded read, and never written through or replaced.
 void OsServicesTest::foreignSettingsFileIsLeftAlone_data() {
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("binary garbage") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18);
-    QTest::newRow("not UTF-8") << QByteArray("[Settings]\nDuration=\xe9t\xe9\n");
-    QTest::newRow("too large to be ours") << QByteArray(200 * 1024, 'x');
+    QTest::newRow("binary garbage")
+        << "file" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18);
+    QTest::newRow("not UTF-8") << "file" << QByteArray("[Settings]\nDuration=\xe9t\xe9\n");
+    QTest::newRow("too large to be ours")
+        << "file" << QByteArray("[Settings]\nDuration=2020-01-01\n") + QByteArray(64 * 1024, 'x');
+    QTest::newRow("folder") << "folder" << QByteArray();
+    QTest::newRow("FIFO") << "fifo" << QByteArray();
+    QTest::newRow("socket") << "socket" << QByteArray();
+    QTest::newRow("link to /dev/zero") << "link" << QByteArray("/dev/zero");
+    QTest::newRow("link to /dev/urandom") << "link" << QByteArray("/dev/urandom");
 }
 
 void OsServicesTest::foreignSettingsFileIsLeftAlone() {
+    QFETCH(QString, kind);
     QFETCH(QByteArray, content);
     QDir().mkpath(QFileInfo(configFile()).path());
-    QFile file(configFile());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-    file.close();
+    const QByteArray path = QFile::encodeName(configFile());
+    int socketFd = -1;
+    if (kind == "file") {
+        QFile file(configFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkdir(configFile()));
+    } else if (kind == "fifo") {
+        QCOMPARE(mkfifo(path.constData(), 0600), 0);
+    } else if (kind == "socket") {
+        socketFd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(path.size() < qsizetype(sizeof address.sun_path));
+        std::memcpy(address.sun_path, path.constData(), path.size());
+        QCOMPARE(bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    } else {
+        QVERIFY(QFile::link(QString::fromLatin1(content), configFile()));
+    }
+    struct stat before {};
+    QCOMPARE(lstat(path.constData(), &before), 0);
 
     QtSettingsStore store(QStringLiteral("kojiban"));
-    QCOMPARE(store.read("Settings", "Duration"), std::nullopt);
+    QCOMPARE(store.read("Settings", "Duration").state, StoredEntry::State::Foreign);
     QVERIFY(!store.write("Settings", "Duration", QStringLiteral("2026-12-13T10:11:12")));
+    struct stat after {};
+    QCOMPARE(lstat(path.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    if (kind == "file") {
+        QFile file(configFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), content);
+    }
+    // That thing alone, and no file of ours beside it.
+    QCOMPARE(QDir(QFileInfo(configFile()).path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("kojiban.conf")});
+    if (socketFd >= 0)
+        close(socketFd);
+}
+
+// A settings file kept elsewhere and linked in (as dotfile managers do) is still ours.
+void OsServicesTest::linkToARegularFileIsFollowed() {
+    const QString elsewhere = home->filePath(QStringLiteral("dotfiles/kojiban.conf"));
+    QDir().mkpath(QFileInfo(elsewhere).path());
+    QDir().mkpath(QFileInfo(configFile()).path());
+    QFile file(elsewhere);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Settings]\nDuration=2026-01-01\n");
+    file.close();
+    QVERIFY(QFile::link(elsewhere, configFile()));
+
+    QtSettingsStore store(QStringLiteral("kojiban"));
+    QCOMPARE(store.read("Settings", "Duration"),
+             (StoredEntry{StoredEntry::State::Text, QStringLiteral("2026-01-01")}));
+    QVERIFY(store.write("Settings", "Duration", QStringLiteral("2026-12-13T10:11:12")));
+    QVERIFY(QFileInfo(configFile()).isSymLink());
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), content);
+    QCOMPARE(file.readAll(), QByteArray("[Settings]\nDuration=2026-12-13T10:11:12\n"));
+}
+
+// A write that the system cuts short (here a file size limit, as a full disk would) keeps the
+// old file whole rather than putting a short one in its place.
+void OsServicesTest::failedWriteKeepsTheOldFile() {
+    QDir().mkpath(QFileInfo(configFile()).path());
+    const QByteArray old("[Settings]\nDuration=2026-01-01\n");
+    QFile file(configFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(old);
+    file.close();
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_FSIZE, &none);
+        QtSettingsStore store(QStringLiteral("kojiban"));
+        _exit(store.write("Settings", "Duration", QStringLiteral("2026-12-13T10:11:12")) ? 1 : 0);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0); // the write said it failed
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    QCOMPARE(QDir(QFileInfo(configFile()).path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("kojiban.conf")});
+}
+
+// A relative XDG_CONFIG_HOME is ignored; the file read is always the file written, and never
+// one in the current folder.
+void OsServicesTest::settingsLocation_data() {
+    QTest::addColumn<QByteArray>("configHome");
+    QTest::addColumn<QByteArray>("homeDir");
+    QTest::addColumn<QString>("expected"); // below the temporary home; empty: no place
+    QTest::newRow("absolute") << QByteArray("@/xdg") << QByteArray("@/home")
+                              << "/xdg/kojiban/kojiban.conf";
+    QTest::newRow("relative") << QByteArray("xdg") << QByteArray("@/home")
+                              << "/home/.config/kojiban/kojiban.conf";
+    QTest::newRow("unset") << QByteArray() << QByteArray("@/home")
+                           << "/home/.config/kojiban/kojiban.conf";
+    QTest::newRow("relative, no home") << QByteArray("xdg") << QByteArray("home") << QString();
+}
+
+void OsServicesTest::settingsLocation() {
+    QFETCH(QByteArray, configHome);
+    QFETCH(QByteArray, homeDir);
+    QFETCH(QString, expected);
+    const QByteArray root = QFile::encodeName(home->path());
+    qputenv("XDG_CONFIG_HOME", configHome.replace('@', root));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", homeDir.replace('@', root));
+    const QString oldCwd = QDir::currentPath();
+    QDir().mkpath(home->filePath(QStringLiteral("cwd")));
+    QDir::setCurrent(home->filePath(QStringLiteral("cwd")));
+
+    QtSettingsStore store(QStringLiteral("kojiban"));
+    const QString fileName = store.fileName();
+    const StoredEntry first = store.read("Settings", "Duration");
+    const bool written = store.write("Settings", "Duration", QStringLiteral("2026-12-13"));
+    const StoredEntry again = store.read("Settings", "Duration");
+    QDir::setCurrent(oldCwd);
+    qputenv("HOME", oldHome);
+
+    QVERIFY(QDir(home->filePath(QStringLiteral("cwd"))).isEmpty());
+    if (expected.isEmpty()) {
+        QCOMPARE(fileName, QString());
+        QCOMPARE(first.state, StoredEntry::State::Foreign);
+        QVERIFY(!written);
+        return;
+    }
+    QCOMPARE(fileName, home->path() + expected);
+    QCOMPARE(first, StoredEntry{});
+    QVERIFY(written);
+    QCOMPARE(again, (StoredEntry{StoredEntry::State::Text, QStringLiteral("2026-12-13")}));
+    QVERIFY(QFile::exists(fileName));
 }
 
 void OsServicesTest::secondLockIsRefused() {
     RuntimeDirInstanceLock first(QStringLiteral("kojiban"));
     RuntimeDirInstanceLock second(QStringLiteral("kojiban"));
-    QVERIFY(first.tryAcquire());
-    QVERIFY(!second.tryAcquire());
+    QCOMPARE(first.tryAcquire(), InstanceLock::Result::Acquired);
+    QCOMPARE(first.path(), runtimeLock());
+    QCOMPARE(second.tryAcquire(), InstanceLock::Result::HeldByCopy);
     first.release();
-    QVERIFY(second.tryAcquire());
+    QVERIFY(!QFile::exists(runtimeLock())); // nothing left behind
+    QCOMPARE(second.tryAcquire(), InstanceLock::Result::Acquired);
 }
 
 void OsServicesTest::lockOfAKilledCopyIsTakenOver() {
     const pid_t child = fork();
     if (child == 0) {
         RuntimeDirInstanceLock lock(QStringLiteral("kojiban"));
-        _exit(lock.tryAcquire() ? 0 : 1); // dies holding the lock
+        _exit(lock.tryAcquire() == InstanceLock::Result::Acquired ? 0 : 1); // dies holding it
     }
     int status = 0;
     QCOMPARE(waitpid(child, &status, 0), child);
     QCOMPARE(WEXITSTATUS(status), 0);
-    QVERIFY(QFile::exists(home->path() + QStringLiteral("/runtime/kojiban.lock")));
+    QVERIFY(QFile::exists(runtimeLock()));
     RuntimeDirInstanceLock next(QStringLiteral("kojiban"));
-    QVERIFY(next.tryAcquire());
+    QCOMPARE(next.tryAcquire(), InstanceLock::Result::Acquired);
+}
+
+// Whatever lies at the lock path, every copy still finds the one that runs, none waits, and
+// the thing in the way stays as it was.
+void OsServicesTest::oddThingsAtTheLockPath_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("usedAsLock");
+    QTest::newRow("empty file") << "empty" << true;
+    QTest::newRow("garbage file") << "garbage" << true;
+    QTest::newRow("folder") << "folder" << false;
+    QTest::newRow("FIFO") << "fifo" << false;
+    QTest::newRow("link to a file") << "link" << false;
+    QTest::newRow("dangling link") << "dangling" << false;
+    if (geteuid() == 0)
+        QTest::newRow("file of another user") << "foreign" << false;
+}
+
+void OsServicesTest::oddThingsAtTheLockPath() {
+    QFETCH(QString, kind);
+    QFETCH(bool, usedAsLock);
+    const QByteArray path = QFile::encodeName(runtimeLock());
+    const QString target = home->filePath(QStringLiteral("target"));
+    if (kind == "empty" || kind == "garbage" || kind == "foreign") {
+        QFile file(runtimeLock());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (kind == "garbage")
+            file.write("\xff\0pid 99999\nhost\n", 16);
+        file.close();
+        if (kind == "foreign")
+            QCOMPARE(chown(path.constData(), 65534, 65534), 0);
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkdir(runtimeLock()));
+    } else if (kind == "fifo") {
+        QCOMPARE(mkfifo(path.constData(), 0600), 0);
+    } else {
+        if (kind == "link") {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QVERIFY(QFile::link(target, runtimeLock()));
+    }
+    struct stat before {};
+    QCOMPARE(lstat(path.constData(), &before), 0);
+
+    RuntimeDirInstanceLock first(QStringLiteral("kojiban"));
+    RuntimeDirInstanceLock second(QStringLiteral("kojiban"));
+    QCOMPARE(first.tryAcquire(), InstanceLock::Result::Acquired);
+    QCOMPARE(first.path(), usedAsLock ? runtimeLock() : fallbackLock());
+    QCOMPARE(second.tryAcquire(), InstanceLock::Result::HeldByCopy);
+    if (!usedAsLock) {
+        struct stat after {};
+        QCOMPARE(lstat(path.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_size, before.st_size);
+        struct stat folder {};
+        QCOMPARE(stat(QFile::encodeName(QFileInfo(fallbackLock()).path()).constData(), &folder), 0);
+        QCOMPARE(folder.st_mode & 0777, 0700u);
+    }
+    if (kind == "link")
+        QCOMPARE(QFileInfo(target).size(), 0);
+}
+
+// A runtime folder that is not private to the user is not used; the fallback is.
+void OsServicesTest::runtimeFolderNotUsable_data() {
+    QTest::addColumn<QByteArray>("runtime");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("unset") << QByteArray() << 0;
+    QTest::newRow("relative") << QByteArray("run") << 0;
+    QTest::newRow("open to others") << QByteArray("@/open") << 0755;
+    QTest::newRow("a file") << QByteArray("@/file") << -1;
+}
+
+void OsServicesTest::runtimeFolderNotUsable() {
+    QFETCH(QByteArray, runtime);
+    QFETCH(int, mode);
+    runtime.replace('@', QFile::encodeName(home->path()));
+    if (mode > 0) {
+        QVERIFY(QDir().mkdir(QFile::decodeName(runtime)));
+        QCOMPARE(chmod(runtime.constData(), mode_t(mode)), 0);
+    } else if (mode < 0) {
+        QFile file(QFile::decodeName(runtime));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    RuntimeDirInstanceLock first(QStringLiteral("kojiban"));
+    RuntimeDirInstanceLock second(QStringLiteral("kojiban"));
+    QCOMPARE(first.tryAcquire(), InstanceLock::Result::Acquired);
+    QCOMPARE(first.path(), fallbackLock());
+    QCOMPARE(second.tryAcquire(), InstanceLock::Result::HeldByCopy);
+}
+
+// With no usable place at all the program is not kept out, and the user is told what is in
+// the way and where.
+void OsServicesTest::noPlaceForALockIsExplained() {
+    QVERIFY(QDir().mkdir(runtimeLock()));
+    QDir().mkpath(home->filePath(QStringLiteral("home/.cache")));
+    QFile blocker(home->filePath(QStringLiteral("home/.cache/kojiban")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    RuntimeDirInstanceLock lock(QStringLiteral("kojiban"));
+    QCOMPARE(lock.tryAcquire(), InstanceLock::Result::Unavailable);
+    QCOMPARE(lock.problem(),
+             QStringLiteral("Kojiban cannot tell whether it is already running, because "
+                            "something is in the way of its lock file:\n") +
+                 runtimeLock() + QStringLiteral(" is a folder\n") + blocker.fileName() +
+                 QStringLiteral(" is not a folder\nKojiban starts all the same. Remove what "
+                                "is in the way so that it can tell again."));
 }
 
 QTEST_GUILESS_MAIN(OsServicesTest)

@@ -31,7 +31,7 @@ private:
 // Counts every write the reminder attempts, including those the store refuses.
 class CountingStore final : public SettingsStore {
 public:
-    std::optional<QString> read(const QString &section, const QString &key) override {
+    StoredEntry read(const QString &section, const QString &key) override {
         return inner.read(section, key);
     }
     bool write(const QString &section, const QString &key, const QString &value) override {
@@ -70,7 +70,7 @@ void TestUpdateReminder::reminder_data() {
 
     // entry?, stored, readable, writable, answer Yes | asks, tries a write, rewritten, opens page
     row("first run") << false << "" << true << true << false << false << true << true << false;
-    row("entry emptied") << true << "" << true << true << false << false << true << true << false;
+    row("entry emptied") << true << "" << true << true << true << false << false << false << false;
     row("first run, write fails") << false << "" << true << false << false << false << true << false
                                   << false;
     row("store unreadable") << true << daysAway(-30) << false << true << true << false << false

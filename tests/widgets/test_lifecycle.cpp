@@ -12,6 +12,7 @@ class LifecycleTest : public QObject {
 private slots:
     void secondCopyIsRefusedBeforeAnythingElse();
     void startUpSeedsRemindsAndShowsMainWindow();
+    void lockInTheWayIsReportedAndStartUpGoesOn();
     void bannerInFrontFollowsTheDraw_data();
     void bannerInFrontFollowsTheDraw();
     void leavingMainWindowShowsClosingScreen_data();
@@ -23,7 +24,7 @@ private slots:
 
 void LifecycleTest::secondCopyIsRefusedBeforeAnythingElse() {
     AppFixture f;
-    f.fake.instanceLock.free = false;
+    f.fake.instanceLock.result = InstanceLock::Result::HeldByCopy;
     f.app->StartApplication();
 
     QCOMPARE(f.fake.messages.shown.size(), 1);
@@ -48,6 +49,19 @@ void LifecycleTest::startUpSeedsRemindsAndShowsMainWindow() {
     QVERIFY(AppFixture::shown(f.app->loadedMain()));
     QVERIFY(!f.app->loadedNagScreen());
     QVERIFY(!f.app->loadedDisplay());
+    QVERIFY(f.fake.processExit.statuses.isEmpty());
+}
+
+void LifecycleTest::lockInTheWayIsReportedAndStartUpGoesOn() {
+    AppFixture f;
+    f.fake.instanceLock.result = InstanceLock::Result::Unavailable;
+    f.app->StartApplication();
+
+    QCOMPARE(f.fake.messages.shown.size(), 1);
+    QCOMPARE(f.fake.messages.shown[0].kind, ScriptedMessageBoxes::Kind::Inform);
+    QCOMPARE(f.fake.messages.shown[0].text, f.fake.instanceLock.problem());
+    QCOMPARE(f.fake.random.seeds, 1);
+    QVERIFY(AppFixture::shown(f.app->loadedMain()));
     QVERIFY(f.fake.processExit.statuses.isEmpty());
 }
 
