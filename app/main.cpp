@@ -1,9 +1,15 @@
 #include "app/application.h"
+#include "app/command_line.h"
 
 #include <QApplication>
 #include <QFileInfo>
 
 int main(int argc, char *argv[]) {
+    // Before QApplication, which needs a display: --help and --version must work without one,
+    // and a wrong option must not reach the settings or the lock.
+    if (const auto status = kojiban::handleCommandLine(argc, argv))
+        return *status;
+
     QApplication qtApp(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     QGuiApplication::setDesktopFileName(QStringLiteral("example.orbelune.kojiban"));
