@@ -26,5 +26,11 @@ start packaged "PATH=$path:/usr/bin:/bin"
 main=$(window frmMain 20000)
 log "main window $main: $(geometry "$main")"
 [[ $(pid_of "$main") == "${PIDS[packaged]}" ]] || fail "the main window is not the packaged program's"
+# Task switchers and docks pick from the sizes the window offers; 16 to 256 pixels, all square.
+sizes=$(xprop -len 4000000 -id "$main" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' |
+    sed 's/Icon (\([0-9]*\) x \([0-9]*\))/\1x\2/' | sort -n | tr '\n' ' ')
+log "_NET_WM_ICON sizes: $sizes"
+[[ $sizes == "16x16 32x32 48x48 64x64 128x128 256x256 " ]] ||
+    fail "the main window offers the icon sizes [$sizes], not 16 to 256 pixels"
 kill_copy packaged TERM
 log "the packaged program brought up its main window"

@@ -125,6 +125,8 @@ else
     grep -qx 'Icon=kojiban' "$desktop" || fail "the desktop entry does not name the icon kojiban"
 fi
 
+scalable="$root/usr/share/icons/hicolor/scalable/apps/kojiban.svg"
+[[ $(file -b "$scalable" 2>/dev/null) == SVG* ]] || fail "no scalable icon kojiban.svg"
 for size in 16 32 48 64 128 256; do
     icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/kojiban.png"
     if [[ ! -f $icon ]]; then
