@@ -18,7 +18,7 @@ SANITIZER_ENV = \
   ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:log_path=$(SANITIZER_LOGS)/asan \
   UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1:log_path=$(SANITIZER_LOGS)/ubsan
 
-.PHONY: all deps configure build run test package bench fuzz clean
+.PHONY: all deps configure build run test package screenshots bench fuzz clean
 
 all: build
 
@@ -69,6 +69,10 @@ fuzz: deps
 
 package: build
 	@cd $(BUILD) && cpack -G DEB
+
+# Retakes the README's pictures in docs/ from the program as it is now.
+screenshots: build
+	@bash scripts/make-screenshots.sh $(BUILD)/kojiban $(BUILD)/tests/e2e/kojiban_xwin docs
 
 clean:
 	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

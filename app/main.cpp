@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/command_line.h"
 #include "os/platform_choice.h"
 #include "os/vanished_windows.h"
 
@@ -6,6 +7,11 @@
 #include <QFileInfo>
 
 int main(int argc, char *argv[]) {
+    // Before QApplication, which needs a display: --help and --version must work without one,
+    // and a wrong option must not reach the settings or the lock.
+    if (const auto status = kojiban::handleCommandLine(argc, argv))
+        return *status;
+
     const bool platformRequested = kojiban::requestQtPlatform(argc, argv);
     QApplication qtApp(argc, argv);
     if (platformRequested)

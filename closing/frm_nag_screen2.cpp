@@ -164,9 +164,8 @@ void frmNagScreen2::Form_Load(bool show) {
     setWindowTitle(title);
     lblNagScreen2Caption->setText(title);
     lblNagScreen2Caption->adjustSize();
-    const QPixmap icon = iconPictures().ListImages(1);
-    setWindowIcon(QIcon(icon));
-    picNagscreen2Icon->setPixmap(icon);
+    setWindowIcon(programIcon());
+    picNagscreen2Icon->setPixmap(iconPictures().ListImages(1));
     random_.seedFromTimeOfDay();
     Label2->setText(appealText(appealIndexFor(random_.next())));
     shrinkToFit(Label2, Label2->size());

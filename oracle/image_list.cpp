@@ -47,10 +47,15 @@ const ImageList &iconPictures() {
 }
 
 QIcon programIcon() {
-    // The 32-pixel icon (its fine version on a dense screen), made once for the whole run: a
-    // new icon per window was converted afresh by the window system plug-in each time. Title
-    // bars scale it; launchers take the larger sizes from the installed icon theme.
-    static const QIcon icon(iconPictures().ListImages(1));
+    // Every size from 16 to 256 pixels, so that title bars, task bars and task switchers each
+    // find theirs instead of enlarging the 32-pixel picture. Made once for the whole run: a new
+    // icon per window was converted afresh by the window system plug-in each time.
+    static const QIcon icon = [] {
+        QIcon sizes;
+        for (const int size : {16, 32, 48, 64, 128, 256})
+            sizes.addFile(QStringLiteral(":/icon/kojiban-%1.png").arg(size), QSize(size, size));
+        return sizes;
+    }();
     return icon;
 }
 

@@ -26,7 +26,7 @@ private:
 const ImageList &stonePictures();
 // The one-entry list holding the program icon.
 const ImageList &iconPictures();
-// The program icon in every size, for window title bars and task bars.
+// The program icon in every size from 16 to 256 pixels, for title bars, task bars and switchers.
 QIcon programIcon();
 
 enum class HandCursor { Shaded, Plain };

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds the Debian package from an already built tree into a temporary folder, unpacks it
-# and checks that a user would get the program with its menu entry, icons and metainfo.
-# Usage: test-package.sh CPackConfig.cmake PACKAGE VERSION APP_ID
+# Builds the Debian package from an already built tree into a temporary folder, checks it as
+# Debian would (lintian, hardening-check, the manual page), unpacks it and checks that a user
+# gets the program with its menu entry, icons and metainfo, and that the menu entry's command
+# brings up the main window in an X server of its own.
+# Usage: test-package.sh CPackConfig.cmake PACKAGE VERSION APP_ID XWIN [sanitized]
+# A sanitized build is not what is shipped: its package is only unpacked and started.
 set -uo pipefail
 
-config=$1 package=$2 version=$3 app_id=$4
+config=$1 package=$2 version=$3 app_id=$4 xwin=$5 sanitized=${6:-}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kojiban-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -49,8 +52,8 @@ while read -r mode owner _ _ _ path; do
     path=${path#./}
     [[ $mode == d* || -z $path ]] && continue
     case $path in
-    usr/bin/kojiban | usr/share/applications/* | usr/share/icons/hicolor/* | \
-        usr/share/metainfo/* | usr/share/doc/"$package"/*) ;;
+    usr/games/kojiban | usr/share/man/man6/kojiban.6.gz | usr/share/applications/* | \
+        usr/share/icons/hicolor/* | usr/share/metainfo/* | usr/share/doc/"$package"/*) ;;
     *) fail "unexpected file in the package: $path" ;;
     esac
 done < <(dpkg-deb -c "$deb")
@@ -58,21 +61,72 @@ done < <(dpkg-deb -c "$deb")
 root="$work/root"
 dpkg-deb -x "$deb" "$root" || exit 1
 
-program="$root/usr/bin/kojiban"
+program="$root/usr/games/kojiban"
 if [[ ! -x $program ]]; then
-    fail "usr/bin/kojiban is missing or not executable"
+    fail "usr/games/kojiban is missing or not executable"
 elif [[ $(file -b "$program") != ELF*executable* ]]; then
-    fail "usr/bin/kojiban is not an ELF program: $(file -b "$program")"
+    fail "usr/games/kojiban is not an ELF program: $(file -b "$program")"
+fi
+
+# The newest entry of the changelog is this version.
+changelog="$root/usr/share/doc/$package/changelog.gz"
+top=$(zcat "$changelog" 2>/dev/null | head -n 1)
+[[ $top == "$package ($version) "* ]] || fail "the changelog starts with [$top], not $version"
+
+# man prints nothing on standard error when the page is sound.
+manual="$root/usr/share/man/man6/kojiban.6.gz"
+if [[ ! -f $manual ]]; then
+    fail "no manual page usr/share/man/man6/kojiban.6.gz"
+else
+    man_warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manual" 2>&1 >/dev/null)
+    [[ -z $man_warnings ]] || fail "man --warnings: $man_warnings"
+fi
+
+if [[ -z $sanitized ]]; then
+    # Lintian as Debian runs it on uploads, and more: every error, warning, info and pedantic
+    # note is shown; an error or a warning fails. (As root it also warns about being root.)
+    lintian -EvI --pedantic "$deb" >"$work/lintian.log" 2>&1
+    grep -v '^running with root privileges' "$work/lintian.log"
+    if grep -qE '^[EW]: ' "$work/lintian.log"; then
+        fail "lintian reports errors or warnings"
+    fi
+
+    # hardening-check cannot see two of the flags in this program, so they are looked for
+    # otherwise. _FORTIFY_SOURCE turns only calls whose buffer size is known when compiling into
+    # checked ones, and there are none here. Control flow protection is marked in the program
+    # only if every object linked is marked, and Debian 12's C start-up files are not (no
+    # program of Debian 12 passes that check); its instructions are counted instead.
+    hardening-check --verbose "$program"
+    hardening-check --quiet --nofortify --nocfprotection "$program" ||
+        fail "hardening-check: PIE, stack protector, read-only relocations or immediate binding missing"
+    if [[ $(uname -m) == x86_64 ]]; then
+        branch_targets=$(objdump -d --no-show-raw-insn "$program" | grep -c 'endbr64')
+        echo "endbr64 instructions (control flow protection): $branch_targets"
+        ((branch_targets > 100)) || fail "no sign of -fcf-protection ($branch_targets endbr64)"
+    fi
+    # The flags reach every compiler run of the program's own sources.
+    commands=$(dirname "$config")/compile_commands.json
+    for flag in $(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS) \
+        -fstack-clash-protection -fcf-protection; do
+        case $flag in
+        -fstack-* | -fcf-* | -D_FORTIFY_SOURCE=* | -Werror=format-security)
+            missing=$(grep '"command"' "$commands" | grep -cv -- " $flag ")
+            ((missing == 0)) || fail "$flag is missing from $missing compiler runs"
+            ;;
+        esac
+    done
 fi
 
 desktop="$root/usr/share/applications/$app_id.desktop"
 if [[ ! -f $desktop ]]; then
     fail "usr/share/applications/$app_id.desktop is missing"
 else
-    grep -qx 'Exec=kojiban' "$desktop" || fail "the desktop entry does not start kojiban"
+    exec_line=$(sed -n 's/^Exec=//p' "$desktop")
     grep -qx 'Icon=kojiban' "$desktop" || fail "the desktop entry does not name the icon kojiban"
 fi
 
+scalable="$root/usr/share/icons/hicolor/scalable/apps/kojiban.svg"
+[[ $(file -b "$scalable" 2>/dev/null) == SVG* ]] || fail "no scalable icon kojiban.svg"
 for size in 16 32 48 64 128 256; do
     icon="$root/usr/share/icons/hicolor/${size}x${size}/apps/kojiban.png"
     if [[ ! -f $icon ]]; then
@@ -92,6 +146,11 @@ else
         cat "$work/tree.log" >&2
         fail "appstreamcli validate-tree rejects the unpacked package"
     fi
+fi
+
+if [[ -n ${exec_line:-} ]]; then
+    bash "$(dirname "$0")/run-menu-entry.sh" "$root" "$exec_line" "$xwin" ||
+        fail "the menu entry's command did not bring up the main window"
 fi
 
 if ((failures > 0)); then

@@ -1,6 +1,8 @@
 // Draws Kojiban's fixed pictures into an assets folder:
 //   stones/stone-NN.jpg (+ @2x)  the fifty stone pictures, stone n at position n
-//   icon/kojiban-S.png           the program icon, red 占 on black, S = 16 ... 256 (+ 32@2x)
+//   icon/kojiban-32.png          the program icon at its design size, red 占 on black
+//                                (icon/kojiban.svg traces it; the other sizes are rendered from
+//                                the SVG by make-pictures.sh)
 //   cursors/hand-*.png (+ @2x)   the pointing-hand cursor, shaded and plain
 //
 // Hot spots of the cursors (the fingertip, columns 15-16 of the hand's top row):
@@ -59,7 +61,6 @@ constexpr int kStoneDpi = 300;
 constexpr int kJpegQuality = 90;
 const QRgb kFrameColour = qRgb(0x30, 0x30, 0x30);
 const QRgb kIconRed = qRgb(0xe0, 0x10, 0x10);
-constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256};
 
 // The hand, one character a pixel, fingertip at columns 15-16 of the first row:
 //   '.' transparent  'K' outline  'W' white  'S' silver shade  'G' grey shade
@@ -324,9 +325,7 @@ int main(int argc, char **argv) {
         saveJpeg(name + QStringLiteral("@2x.jpg"), drawStone(stone, stoneFont, 2), 2 * kStoneDpi);
     }
 
-    for (const int size : kIconSizes)
-        save(QStringLiteral("icon/kojiban-%1.png").arg(size), encode(drawIcon(size), "png"));
-    save(QStringLiteral("icon/kojiban-32@2x.png"), encode(drawIcon(64), "png"));
+    save(QStringLiteral("icon/kojiban-32.png"), encode(drawIcon(32), "png"));
 
     checkHandArt();
     for (const int scale : {1, 2}) {

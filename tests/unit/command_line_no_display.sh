@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The program's own options, run as from a bare terminal: no display, no Qt platform, an empty
+# home. They answer and end, and nothing is written: no settings, no lock.
+# Usage: command_line_no_display.sh PROGRAM VERSION
+set -uo pipefail
+program=$1 version=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/kojiban-cli.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home" "$work/run"
+chmod 700 "$work/run"
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# check WANT_STATUS WANT_STDOUT_LINE1 STDERR_PATTERN ARGS...
+check() {
+    local want_status=$1 want_out=$2 err_pattern=$3
+    shift 3
+    env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
+        ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS} \
+        timeout 10 "$program" "$@" >"$work/out" 2>"$work/err"
+    local status=$?
+    [[ $status == "$want_status" ]] || fail "$*: status $status, not $want_status: $(cat "$work/err")"
+    [[ $(head -n 1 "$work/out") == "$want_out" ]] || fail "$*: printed [$(head -n 1 "$work/out")]"
+    if [[ -z $err_pattern ]]; then
+        [[ ! -s $work/err ]] || fail "$*: wrote to stderr: $(cat "$work/err")"
+    else
+        grep -q -- "$err_pattern" "$work/err" || fail "$*: stderr lacks '$err_pattern': $(cat "$work/err")"
+    fi
+}
+
+check 0 "Usage: kojiban [options]" "" --help
+check 0 "Usage: kojiban [options]" "" -h
+check 0 "Kojiban $version" "" --version
+check 0 "Kojiban $version" "" -v
+check 2 "" "^kojiban: Unknown option 'no-such-option'" --no-such-option
+check 2 "" "^kojiban: Unexpected argument 'why'" why
+
+left=$(find "$work/home" "$work/run" -mindepth 1)
+[[ -z $left ]] && echo "nothing written" || fail "files written: $left"
+
+((failures == 0)) || exit 1
+echo "all options answered without a display"
