@@ -194,6 +194,10 @@ def user_keys(role, *keys):
         subprocess.run(["xdotool", "windowactivate", "--sync", wid], check=True, timeout=10)
     else:
         subprocess.run(["xdotool", "windowfocus", "--sync", wid], check=True, timeout=10)
+    # Keys that arrive before the program has taken the focus in are lost.
+    if not pump(10, lambda: application() and any(
+            state(top, pyatspi.STATE_ACTIVE) for top in showing_children(application()))):
+        fail(f"{role} did not become active within 10 s")
     for key in keys:
         subprocess.run(["xdotool", "key", key], check=True, timeout=10)
         pump(0.3)
@@ -292,7 +296,11 @@ press(back)
 main = await_window("main window after Back", "frame", ("push button", "Draw a Kanji stone"))
 
 # The About box, opened from the Help menu by keys.
-user_keys("frmMain", "alt+h", "a")
+user_keys("frmMain", "alt+h")
+# The next key belongs to the menu, so it waits until the menu is there to take it.
+if not pump(10, lambda: application() and find_all(application(), "menu item", "About Software")):
+    fail("Alt+H opened no Help menu with \"About Software\" within 10 s")
+subprocess.run(["xdotool", "key", "a"], check=True, timeout=10)
 about = await_window("About box", "dialog", ("push button", "OK"))
 links = find_all(about, "link")
 if len(links) != 2:
