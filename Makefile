@@ -78,7 +78,7 @@ bench: deps
 fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKOJIBAN_SANITIZE=ON -DKOJIBAN_FUZZ=ON --log-level=NOTICE
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_referral fuzz_reminder
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kojiban_fuzz_targets
 	@bash fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_RUNS)
 
 package: build
