@@ -1,5 +1,7 @@
 #include "frm_display.h"
 
+#include "app/colours.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -33,7 +35,7 @@ constexpr double axis = 4312.0 / 15.0;
 
 namespace {
 
-const QColor valuePink(255, 192, 255);
+const QColor &valuePink = colours::linkPink;
 
 QPushButton *addButton(QWidget *parent, const char *name, const QString &caption,
                        const Twips &where) {

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/identity.h"
 #include "os/platform_choice.h"
 
 #include <QApplication>
@@ -10,7 +11,7 @@ int main(int argc, char *argv[]) {
     if (platformRequested)
         qunsetenv("QT_QPA_PLATFORM");
     QApplication::setStyle(QStringLiteral("Fusion"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.orbelune.kojiban"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(KOJIBAN_APP_ID));
     // The program ends only through its closing screen, never because a window went away.
     QApplication::setQuitOnLastWindowClosed(false);
     const QString programName =

@@ -1,5 +1,8 @@
 #include "ui_kit.h"
 
+#include "app/colours.h"
+#include "app/identity.h"
+
 #include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -215,7 +218,7 @@ void PictureBox::paintEvent(QPaintEvent *event) {
         return;
     // Without a visible focus a keyboard user cannot tell the picture is the thing to press.
     QPainter painter(this);
-    QPen pen(QColor(255, 192, 255));
+    QPen pen(colours::linkPink);
     pen.setStyle(Qt::DotLine);
     pen.setWidth(2);
     painter.setPen(pen);
@@ -237,7 +240,7 @@ void Circle::paintEvent(QPaintEvent *) {
 void identifyWindow(QWidget *window, const char *name) {
     window->setObjectName(QLatin1String(name));
     window->setWindowRole(window->objectName()); // lets scripts and window managers tell them apart
-    window->setWindowTitle(QStringLiteral("Kojiban v1.20"));
+    window->setWindowTitle(QStringLiteral(KOJIBAN_TITLE));
     window->setWindowIcon(programIcon());
 }
 
