@@ -2,9 +2,8 @@
 
 #include "app/colours.h"
 #include "app/identity.h"
+#include "app/white_button.h"
 #include "links/page_catalogue.h"
-
-#include <QPushButton>
 
 namespace kojiban {
 
@@ -29,13 +28,7 @@ frmAbout::frmAbout(modHelp &help) {
     setBackground(this, Qt::black);
     const QColor &pink = colours::linkPink;
 
-    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
-    place(cmdOK, "cmdOK", layout::cmdOK);
-    cmdOK->setFont(verdana(8.25, true));
-    QPalette palette = cmdOK->palette();
-    palette.setColor(QPalette::Button, Qt::white);
-    palette.setColor(QPalette::ButtonText, Qt::black);
-    cmdOK->setPalette(palette);
+    cmdOK = addWhiteButton(this, "cmdOK", QStringLiteral("&OK"), layout::cmdOK);
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
 

@@ -47,6 +47,7 @@ private slots:
     void aboutBoxClosesOnItsKeys_data();
     void aboutBoxClosesOnItsKeys();
     void aboutLinksLeaveItOpen();
+    void aboutOkHasTheWhiteFaceOfTheResultButtons();
     void screenReadersGetNamesAndLinks();
     void copyPutsTheReadingOnTheClipboard();
 
@@ -319,6 +320,29 @@ void WindowsTest::aboutLinksLeaveItOpen() {
     QCOMPARE(firstText, QStringLiteral("Click here to visit www.orbelune.example"));
     QCOMPARE(f->fake.urls.opened,
              (QList<QUrl>{pageUrl(Page::HomePage), pageUrl(Page::FullyBranded)}));
+}
+
+void WindowsTest::aboutOkHasTheWhiteFaceOfTheResultButtons() {
+    readStone(1);
+    const QImage back = f->app->loadedDisplay()->cmdOK->grab().toImage();
+    QImage ok;
+    bool isDefault = false;
+    QTimer::singleShot(0, [&] {
+        frmAbout *about = f->app->loadedAbout();
+        isDefault = about->cmdOK->isDefault();
+        ok = about->cmdOK->grab().toImage();
+        about->reject();
+    });
+    f->app->showAbout();
+    QVERIFY(isDefault); // Enter still presses it
+    // The style tints a default or focused button's face with the highlight colour; these stay
+    // a plain white (the style's gradient greys it by a shade or two).
+    for (const QPoint face : {QPoint(4, 4), QPoint(4, 10)}) {
+        const QColor colour = ok.pixelColor(face);
+        QCOMPARE(colour, back.pixelColor(face));
+        QCOMPARE(colour.blue(), colour.red());
+        QVERIFY2(colour.red() >= 250, qPrintable(colour.name()));
+    }
 }
 
 void WindowsTest::screenReadersGetNamesAndLinks() {
