@@ -36,6 +36,8 @@ void BannerPair::apply(BannerAction action) {
 }
 
 BannerPair addBanners(QWidget *frame5, const Twips &where, Qt::Alignment alignment, modHelp &help) {
+    // Opaque, so that the banner in front hides the one behind; the layout asks for the desktop's
+    // menu text colour there, which is dark on the usual light menus and so close to the frame.
     const QColor ground = QApplication::palette("QMenu").color(QPalette::Text);
     auto make = [&](const char *name, const QString &caption, HandCursor cursor) {
         auto *label = addLink(frame5, name, caption, where, verdana(8.25, true, true),

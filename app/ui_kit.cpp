@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
 
 namespace kojiban {
 

@@ -160,6 +160,8 @@ void frmNagScreen2::Form_Load(bool show) {
     const QPixmap icon = iconPictures().ListImages(1);
     setWindowIcon(QIcon(icon));
     picNagscreen2Icon->setPixmap(icon);
+    // The one reseed after start-up: the appeal, and every draw after it, follows from the
+    // moment this screen is first needed rather than from the draws made before.
     random_.seedFromTimeOfDay();
     Label2->setText(appealText(appealIndexFor(random_.next())));
     shrinkToFit(Label2, Label2->size());
