@@ -28,8 +28,8 @@ deps:
 	@bash scripts/install-deps
 
 # Each tree keeps the CMAKE_FLAGS of its last configure in a stamp, rewritten only when they
-# differ, so that a change of flags configures the tree again. Configure reports only notices
-# and warnings.
+# differ, so that a change of flags configures the tree again. Configure runs at NOTICE level:
+# its warnings show, its status lines do not.
 %/.cmake-flags: FORCE
 	@mkdir -p $(@D)
 	@if [ ! -f $@ ] || [ "$$(cat $@)" != "$$CMAKE_FLAGS" ]; then printf '%s\n' "$$CMAKE_FLAGS" >$@; fi

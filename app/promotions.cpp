@@ -36,8 +36,9 @@ void BannerPair::apply(BannerAction action) {
 }
 
 BannerPair addBanners(QWidget *frame5, const Twips &where, Qt::Alignment alignment, modHelp &help) {
-    // Opaque, so that the banner in front hides the one behind; the layout asks for the desktop's
-    // menu text colour there, which is dark on the usual light menus and so close to the frame.
+    // Opaque, so that the banner in front hides the one behind. The layout gives them the
+    // desktop's menu text colour as their ground: dark on the usual light menus, near the black
+    // of the frame around them.
     const QColor ground = QApplication::palette("QMenu").color(QPalette::Text);
     auto make = [&](const char *name, const QString &caption, HandCursor cursor) {
         auto *label = addLink(frame5, name, caption, where, verdana(8.25, true, true),
