@@ -5,6 +5,8 @@ BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# Read by the recipes from the environment, so that quotes in it need no escaping there.
+export CMAKE_FLAGS
 # libFuzzer runs per target in `make fuzz`.
 FUZZ_RUNS ?= 1000000
 
@@ -18,15 +20,24 @@ SANITIZER_ENV = \
   ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:log_path=$(SANITIZER_LOGS)/asan \
   UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1:log_path=$(SANITIZER_LOGS)/ubsan
 
-.PHONY: all deps configure build run test package screenshots bench fuzz clean
+.PHONY: all deps configure build run test package screenshots bench fuzz clean FORCE
 
 all: build
 
 deps:
 	@bash scripts/install-deps
 
-$(BUILD)/CMakeCache.txt:
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+# Each tree keeps the CMAKE_FLAGS of its last configure in a stamp, rewritten only when they
+# differ, so that a change of flags configures the tree again. Configure runs at NOTICE level:
+# its warnings show, its status lines do not.
+%/.cmake-flags: FORCE
+	@mkdir -p $(@D)
+	@if [ ! -f $@ ] || [ "$$(cat $@)" != "$$CMAKE_FLAGS" ]; then printf '%s\n' "$$CMAKE_FLAGS" >$@; fi
+
+# `make test` runs every test: the end-to-end ones are on in every tree configured here.
+$(BUILD)/CMakeCache.txt: $(BUILD)/.cmake-flags
+	@cmake -S . -B $(BUILD) --log-level=NOTICE $(CMAKE_FLAGS) -DKOJIBAN_E2E_TESTS=ON
+	@touch $@
 
 configure: deps $(BUILD)/CMakeCache.txt
 
@@ -39,8 +50,10 @@ run:
 	@$(MAKE) --no-print-directory build
 	@$(BUILD)/kojiban
 
-$(ASAN_BUILD)/CMakeCache.txt:
-	@cmake -S . -B $(ASAN_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DKOJIBAN_SANITIZE=ON >/dev/null
+$(ASAN_BUILD)/CMakeCache.txt: $(ASAN_BUILD)/.cmake-flags
+	@cmake -S . -B $(ASAN_BUILD) --log-level=NOTICE $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug \
+	  -DKOJIBAN_SANITIZE=ON -DKOJIBAN_E2E_TESTS=ON
+	@touch $@
 
 # Every test, in the normal build and again under AddressSanitizer and UBSan.
 test: build
@@ -56,15 +69,16 @@ test: build
 
 # Start-up, memory, the pause and a soak, against a bare Qt window; not part of `make test`.
 bench: deps
-	@cmake -S . -B $(BENCH_BUILD) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release -DKOJIBAN_SANITIZE=OFF >/dev/null
+	@cmake -S . -B $(BENCH_BUILD) --log-level=NOTICE $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release \
+	  -DKOJIBAN_SANITIZE=OFF
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target kojiban kojiban_bench_baseline kojiban_bench_soak
 	@python3 bench/run-bench.py $(BENCH_BUILD)
 
 # Each libFuzzer target for $(FUZZ_RUNS) runs, from the seed corpus in fuzz/corpus/.
 fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DKOJIBAN_SANITIZE=ON -DKOJIBAN_FUZZ=ON >/dev/null
-	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_referral fuzz_reminder
+	  -DKOJIBAN_SANITIZE=ON -DKOJIBAN_FUZZ=ON --log-level=NOTICE
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kojiban_fuzz_targets
 	@bash fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_RUNS)
 
 package: build

@@ -119,6 +119,8 @@ void Application::showAbout() {
 void Application::goBack() {
     frmMain &mainWindow = main();
     mainWindow.showIdle();
+    // Unloading the result window shows the closing screen, as leaving any window does; going
+    // back is not leaving, so the screen is hidden again once the main window is up.
     unloadDisplay();
     mainWindow.show();
     hideNagScreen();

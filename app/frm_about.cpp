@@ -1,8 +1,9 @@
 #include "frm_about.h"
 
+#include "app/colours.h"
+#include "app/identity.h"
+#include "app/white_button.h"
 #include "links/page_catalogue.h"
-
-#include <QPushButton>
 
 namespace kojiban {
 
@@ -25,15 +26,9 @@ frmAbout::frmAbout(modHelp &help) {
     setModal(true);
     setFixedSize(layout::client);
     setBackground(this, Qt::black);
-    const QColor pink(255, 192, 255);
+    const QColor &pink = colours::linkPink;
 
-    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
-    place(cmdOK, "cmdOK", layout::cmdOK);
-    cmdOK->setFont(verdana(8.25, true));
-    QPalette palette = cmdOK->palette();
-    palette.setColor(QPalette::Button, Qt::white);
-    palette.setColor(QPalette::ButtonText, Qt::black);
-    cmdOK->setPalette(palette);
+    cmdOK = addWhiteButton(this, "cmdOK", QStringLiteral("&OK"), layout::cmdOK);
     cmdOK->setDefault(true);
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -52,7 +47,7 @@ frmAbout::frmAbout(modHelp &help) {
                  layout::Label1, verdana(8.25), Qt::white);
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label2 = addLabel(this, "Label2", QStringLiteral("Kojiban v1.20"), layout::Label2,
+    Label2 = addLabel(this, "Label2", QStringLiteral(KOJIBAN_TITLE), layout::Label2,
                       verdana(9.75, true), Qt::white);
     lblCoBrand = addLink(this, "lblCoBrand", QStringLiteral("Click here for more details"),
                          layout::lblCoBrand, verdana(8.25, true, true), pink, HandCursor::Shaded);

@@ -1,5 +1,8 @@
 #include "frm_display.h"
 
+#include "app/colours.h"
+#include "app/white_button.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -33,17 +36,11 @@ constexpr double axis = 4312.0 / 15.0;
 
 namespace {
 
-const QColor valuePink(255, 192, 255);
+const QColor &valuePink = colours::linkPink;
 
 QPushButton *addButton(QWidget *parent, const char *name, const QString &caption,
                        const Twips &where) {
-    auto *button = new QPushButton(caption, parent);
-    place(button, name, where);
-    button->setFont(verdana(8.25, true));
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::Button, Qt::white);
-    palette.setColor(QPalette::ButtonText, Qt::black);
-    button->setPalette(palette);
+    QPushButton *button = addWhiteButton(parent, name, caption, where);
     button->setAutoDefault(true); // Enter presses the button that has the focus
     return button;
 }

@@ -1,5 +1,6 @@
 #include "frm_main.h"
 
+#include "app/colours.h"
 #include "links/page_catalogue.h"
 
 #include <QMenuBar>
@@ -35,10 +36,10 @@ frmMain::frmMain(modHelp &helpPages) {
 
     Frame1 = addPanel(client, "Frame1", layout::Frame1, Qt::black);
     Label5 = addLabel(Frame1, "Label5", QStringLiteral("Welcome to the Japanese Kanji !"),
-                      layout::Label5, verdana(8.25, true), QColor(128, 255, 255));
+                      layout::Label5, verdana(8.25, true), colours::welcomeCyan);
     Label4 = addLabel(Frame1, "Label4",
                       QStringLiteral("Think about the Problem that has been worrying you"),
-                      layout::Label4, verdana(8.25, true), QColor(128, 255, 128));
+                      layout::Label4, verdana(8.25, true), colours::thinkGreen);
 
     PicKanji = new PictureBox(Frame1);
     place(PicKanji, "PicKanji", layout::PicKanji);

@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/command_line.h"
+#include "app/identity.h"
 #include "os/platform_choice.h"
 #include "os/vanished_windows.h"
 
@@ -17,7 +18,7 @@ int main(int argc, char *argv[]) {
     if (platformRequested)
         qunsetenv("QT_QPA_PLATFORM");
     QApplication::setStyle(QStringLiteral("Fusion"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("example.orbelune.kojiban"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(KOJIBAN_APP_ID));
     // The program ends only through its closing screen, never because a window went away.
     QApplication::setQuitOnLastWindowClosed(false);
     kojiban::VanishedWindowCloser vanishedWindows;

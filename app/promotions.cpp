@@ -1,5 +1,6 @@
 #include "promotions.h"
 
+#include "app/colours.h"
 #include "links/page_catalogue.h"
 
 #include <QApplication>
@@ -8,15 +9,9 @@
 
 namespace kojiban {
 
-namespace {
-
-const QColor linkPink(255, 192, 255);
-
-} // namespace
-
 LinkLabel *addForumBanner(QWidget *frame2, const Twips &where, modHelp &help) {
     auto *label = addLink(frame2, "Label61", forumBannerCaption(), where, verdana(8.25, true, true),
-                          linkPink, HandCursor::Plain);
+                          colours::linkPink, HandCursor::Plain);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setWordWrap(true);
     // The line is a little wider than its strip on the main window; wrapped within the strip, no
@@ -41,10 +36,13 @@ void BannerPair::apply(BannerAction action) {
 }
 
 BannerPair addBanners(QWidget *frame5, const Twips &where, Qt::Alignment alignment, modHelp &help) {
+    // Opaque, so that the banner in front hides the one behind. The layout gives them the
+    // desktop's menu text colour as their ground: dark on the usual light menus, near the black
+    // of the frame around them.
     const QColor ground = QApplication::palette("QMenu").color(QPalette::Text);
     auto make = [&](const char *name, const QString &caption, HandCursor cursor) {
-        auto *label =
-            addLink(frame5, name, caption, where, verdana(8.25, true, true), linkPink, cursor);
+        auto *label = addLink(frame5, name, caption, where, verdana(8.25, true, true),
+                              colours::linkPink, cursor);
         label->setAlignment(alignment | Qt::AlignTop);
         label->setWordWrap(true);
         setBackground(label, ground);

@@ -1,12 +1,14 @@
 #include "ui_kit.h"
 
+#include "app/colours.h"
+#include "app/identity.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
 #include <QScreen>
 #include <QStyle>
-#include <QStyleOptionFocusRect>
 
 namespace kojiban {
 
@@ -215,8 +217,9 @@ void PictureBox::keyPressEvent(QKeyEvent *event) {
 
 void PictureBox::paintEvent(QPaintEvent *event) {
     QLabel::paintEvent(event);
+    // Without a visible focus a keyboard user cannot tell the picture is the thing to press.
     if (clickable_ && hasFocus())
-        drawFocusFrame(this, QColor(255, 192, 255), 2);
+        drawFocusFrame(this, colours::linkPink, 2);
 }
 
 PressOnceButton::PressOnceButton(const QString &text, QWidget *parent)
@@ -242,7 +245,7 @@ void Circle::paintEvent(QPaintEvent *) {
 void identifyWindow(QWidget *window, const char *name) {
     window->setObjectName(QLatin1String(name));
     window->setWindowRole(window->objectName()); // lets scripts and window managers tell them apart
-    window->setWindowTitle(QStringLiteral("Kojiban v1.20"));
+    window->setWindowTitle(QStringLiteral(KOJIBAN_TITLE));
     window->setWindowIcon(programIcon());
 }
 

@@ -15,7 +15,8 @@
 namespace kojiban {
 
 QFont verdana(qreal points, bool bold = false, bool underline = false);
-// The system font the older windows were drawn in; Qt picks its nearest match.
+// MS Sans Serif, the font of the closing screen's plain controls, or DejaVu Sans where it is
+// not installed.
 QFont sansSerif(qreal points);
 
 // Gives `widget` its object name, parent position and size.

@@ -1,6 +1,7 @@
 // The yardstick for start-up time and memory: the least a Qt Widgets program needs to show a
 // window like the main window (same client size, a menu bar, three labels, one picture), and
-// nothing of the program's own code.
+// nothing of the program's own code. With --bare it asks for no style and no named font either:
+// the second yardstick, what any Qt window of this kind costs.
 
 #include <QApplication>
 #include <QLabel>
@@ -10,10 +11,12 @@
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    const bool bare = QApplication::arguments().contains(QStringLiteral("--bare"));
+    if (!bare)
+        QApplication::setStyle(QStringLiteral("Fusion"));
 
     QMainWindow window;
-    window.setWindowRole(QStringLiteral("baseline"));
+    window.setWindowRole(bare ? QStringLiteral("bare") : QStringLiteral("baseline"));
     window.setWindowTitle(QStringLiteral("Baseline"));
 
     auto *client = new QWidget(&window);
@@ -25,7 +28,7 @@ int main(int argc, char *argv[]) {
     client->setPalette(palette);
     window.setCentralWidget(client);
 
-    QFont bold(QStringLiteral("Verdana"), 8);
+    QFont bold = bare ? QFont() : QFont(QStringLiteral("Verdana"), 8);
     bold.setBold(true);
     const char *texts[] = {"Welcome", "Think about the problem", "Click on the picture"};
     int top = 16;

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Measures kojiban against bench/baseline on a private X server.
+"""Measures kojiban against bench/baseline, and against its bare form, on a private X server.
 
 Usage: bench/run-bench.py BUILD_DIR   (a Release build holding kojiban, bench/baseline and
 bench/soak; `make bench` builds them first)
 
 Windows are seen the moment the X server maps them: `xev` watches the root window for MapNotify,
 so nothing polls and nothing competes with the program for the processor while it starts.
-Memory and processor time come from /proc. Start-up runs alternate the two programs, and the
-order inside each pair alternates too, so that drift and caches hit both alike.
+Memory and processor time come from /proc. Start-up runs take the three programs in turn, and the
+order inside each round rotates too, so that drift and caches hit all alike. The baseline asks for
+the style and the font the program asks for; `baseline --bare` asks for neither.
 """
 
 import os
@@ -22,7 +23,7 @@ import tempfile
 import threading
 import time
 
-PAIRS = 15
+ROUNDS = 15
 READINGS = 20
 SOAK_READINGS = 1000
 IDLE_SETTLE_S = 0.7
@@ -183,16 +184,16 @@ def stop(proc):
             proc.wait()
 
 
-def start_up(watcher, env, program, role):
+def start_up(watcher, env, command, role):
     """Starts a program; returns it with its start-to-visible time and idle memory."""
     watcher.drain()
     started = time.monotonic()
-    proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL,
+    proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     mapped_at, window = watcher.wait_for(env, role)
     time.sleep(IDLE_SETTLE_S)
     if proc.poll() is not None:
-        fail(f"{program} ended on its own")
+        fail(f"{command[0]} ended on its own")
     return proc, window, mapped_at - started, proc_status(proc.pid)
 
 
@@ -236,22 +237,25 @@ def main():
     time.sleep(0.3)
     children = []
     try:
-        # Start-up and idle memory, in pairs; the first pair warms the caches and is not counted.
-        startup = {"kojiban": [], "baseline": []}
-        idle = {"kojiban": [], "baseline": []}
-        runs = {"kojiban": (kojiban, "frmMain"), "baseline": (baseline, "baseline")}
-        for pair in range(PAIRS + 1):
-            order = ["kojiban", "baseline"] if pair % 2 else ["baseline", "kojiban"]
-            for name in order:
+        # Start-up and idle memory, in rounds; the first round warms the caches and is not
+        # counted.
+        runs = {"kojiban": ([kojiban], "frmMain"), "baseline": ([baseline], "baseline"),
+                "bare": ([baseline, "--bare"], "bare")}
+        names = list(runs)
+        startup = {name: [] for name in names}
+        idle = {name: [] for name in names}
+        for round_ in range(ROUNDS + 1):
+            shift = round_ % len(names)
+            for name in names[shift:] + names[:shift]:
                 proc, _, seconds, memory = start_up(watcher, env, *runs[name])
                 children.append(proc)
                 stop(proc)
-                if pair > 0:
+                if round_ > 0:
                     startup[name].append(seconds)
                     idle[name].append(memory)
 
         # Readings with Back in one process: the pause, then memory after them.
-        proc, main_window, _, before = start_up(watcher, env, kojiban, "frmMain")
+        proc, main_window, _, before = start_up(watcher, env, [kojiban], "frmMain")
         children.append(proc)
         pauses, pause_cpu, settled_cpu = [], [], []
         for _ in range(READINGS):
@@ -291,7 +295,9 @@ def main():
     rss_b = median(m["VmRSS"] for m in idle["baseline"])
     hwm_k = median(m["VmHWM"] for m in idle["kojiban"])
     hwm_b = median(m["VmHWM"] for m in idle["baseline"])
+    start_bare = median(startup["bare"])
     startup_ratio = start_k / start_b
+    bare_ratio = start_k / start_bare
     rss_delta = mib(rss_k - rss_b)
     # Processor time comes in whole clock ticks; the mean over the readings is finer than any one.
     cpu_mean = statistics.fmean(pause_cpu)
@@ -299,11 +305,15 @@ def main():
     soak_growth = mib(int(soak_values["rss_after_kib"]) - int(soak_values["rss_before_kib"]))
 
     rows = [
-        ("start to visible main window, median of %d (s)" % PAIRS,
+        ("start to visible main window, median of %d (s)" % ROUNDS,
          f"{start_k:.3f}", f"{start_b:.3f}", f"ratio {startup_ratio:.3f}", "<= 1.10"),
         ("  fastest / slowest (s)",
          f"{min(startup['kojiban']):.3f} / {max(startup['kojiban']):.3f}",
          f"{min(startup['baseline']):.3f} / {max(startup['baseline']):.3f}", "", ""),
+        ("  against the bare window (no style, no named font) (s)", f"{start_k:.3f}",
+         f"{start_bare:.3f}", f"ratio {bare_ratio:.3f}", "<= 1.10"),
+        ("  bare window: fastest / slowest (s)", "",
+         f"{min(startup['bare']):.3f} / {max(startup['bare']):.3f}", "", ""),
         ("idle main window: VmRSS (MiB)", f"{mib(rss_k):.1f}", f"{mib(rss_b):.1f}",
          f"+{rss_delta:.1f} MiB", "<= +8 MiB"),
         ("idle main window: VmHWM (MiB)", f"{mib(hwm_k):.1f}", f"{mib(hwm_b):.1f}",
@@ -331,7 +341,7 @@ def main():
     widths = [max(len(row[i]) for row in rows + [header]) for i in range(len(header))]
     for row in [header] + rows:
         print("  ".join(cell.ljust(width) for cell, width in zip(row, widths)).rstrip())
-    print(f"startup_ratio={startup_ratio:.3f} rss_delta_mib={rss_delta:.2f} "
+    print(f"startup_ratio={startup_ratio:.3f} bare_startup_ratio={bare_ratio:.3f} rss_delta_mib={rss_delta:.2f} "
           f"pause_cpu_s={cpu_mean:.3f} pause_s={pause_median:.3f} "
           f"soak_growth_mib={soak_growth:.2f}")
 

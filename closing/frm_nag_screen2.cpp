@@ -1,5 +1,7 @@
 #include "frm_nag_screen2.h"
 
+#include "app/colours.h"
+#include "app/identity.h"
 #include "appeal.h"
 #include "links/page_catalogue.h"
 #include "os/message_boxes.h"
@@ -37,15 +39,14 @@ constexpr Twips lblGoToHome{75, 4250, 0, 0};
 
 namespace {
 
-const QString title = QStringLiteral("Kojiban v1.20");
-const QColor navy(0, 0, 128);
+const QString title = QStringLiteral(KOJIBAN_TITLE);
 
 QGroupBox *addFrame(QWidget *parent, const char *name, const QString &caption, const Twips &where) {
     auto *frame = new QGroupBox(caption, parent);
     place(frame, name, where);
     frame->setFont(verdana(9.75, true));
     frame->setFlat(true);
-    setBackground(frame, navy);
+    setBackground(frame, colours::panelNavy);
     setTextColor(frame, Qt::white);
     return frame;
 }
@@ -85,7 +86,7 @@ frmNagScreen2::frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBox
                                  this);
     place(Check1, "Check1", layout::Check1);
     Check1->setFont(verdana(14.25));
-    setTextColor(Check1, QColor(0, 0, 192));
+    setTextColor(Check1, colours::visitBlue);
     Check1->setCursor(handCursor(HandCursor::Shaded));
     connect(Check1, &QPushButton::clicked, this, &frmNagScreen2::Check1_Click);
 
@@ -125,7 +126,7 @@ frmNagScreen2::frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBox
     Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblGoToHome = addLink(
         Frame6, "lblGoToHome", QStringLiteral("Click Here To Visit Velmora Softwares"),
-        layout::lblGoToHome, verdana(9, true, true), QColor(255, 255, 0), HandCursor::Shaded);
+        layout::lblGoToHome, verdana(9, true, true), colours::panelLinkYellow, HandCursor::Shaded);
     shrinkToFit(Label3, Label3->size());
     shrinkToFit(lblGoToHome, QSize(Frame6->width() - lblGoToHome->x(), lblGoToHome->height()));
     connect(lblGoToHome, &LinkLabel::clicked, [&help] { help.OpenSoftwaresPage(); });
@@ -166,6 +167,8 @@ void frmNagScreen2::Form_Load(bool show) {
     lblNagScreen2Caption->adjustSize();
     setWindowIcon(programIcon());
     picNagscreen2Icon->setPixmap(iconPictures().ListImages(1));
+    // The one reseed after start-up: the appeal, and every draw after it, follows from the
+    // moment this screen is first needed rather than from the draws made before.
     random_.seedFromTimeOfDay();
     Label2->setText(appealText(appealIndexFor(random_.next())));
     shrinkToFit(Label2, Label2->size());

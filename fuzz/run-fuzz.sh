@@ -11,17 +11,16 @@ runs=${2:?number of runs per target}
 export ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1
 
-declare -A max_len=([referral]=2048 [reminder]=64)
 failed=()
-for target in referral reminder; do
+while read -r target max_len; do
   work=$build/fuzz-work/$target
   artifacts=$build/fuzz-artifacts/$target
   rm -rf "$artifacts"
   mkdir -p "$work" "$artifacts"
   echo "fuzz_$target: $runs runs"
-  if ! "$build/fuzz/fuzz_$target" -runs="$runs" -max_len="${max_len[$target]}" \
+  if ! "$build/fuzz/fuzz_$target" -runs="$runs" -max_len="$max_len" \
       -dict="fuzz/$target.dict" -artifact_prefix="$artifacts/" -print_final_stats=1 \
-      "$work" "fuzz/corpus/$target" >"$build/fuzz-$target.log" 2>&1; then
+      "$work" "fuzz/corpus/$target" </dev/null >"$build/fuzz-$target.log" 2>&1; then
     tail -n 60 "$build/fuzz-$target.log" >&2
     for input in "$artifacts"/*; do
       [[ -f $input ]] || continue
@@ -32,7 +31,7 @@ for target in referral reminder; do
   else
     grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$build/fuzz-$target.log"
   fi
-done
+done < <(grep -E '^[a-z]' fuzz/targets)
 
 if ((${#failed[@]})); then
   echo "fuzz: failures in ${failed[*]}; the inputs are in fuzz/corpus/ now" >&2

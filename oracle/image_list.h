@@ -13,7 +13,6 @@ class ImageList {
 public:
     // `pathOf(n)` names the resource of picture n.
     ImageList(int count, QString (*pathOf)(int));
-    int count() const { return count_; }
     // Picture n at its own pixel size (sharper on a high-density screen); null outside 1..count.
     QPixmap ListImages(int n) const;
 

@@ -8,7 +8,8 @@ namespace {
 
 const QString title = QStringLiteral("Kojiban");
 
-// A lone carriage return breaks the line on the system the texts were written for; Qt needs \n.
+// The texts break their lines with a carriage return, alone or before a line feed; a Qt box
+// breaks them only at \n.
 QString shown(QString text) {
     return text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));

@@ -42,7 +42,6 @@ public:
                 std::function<void()> fn) override;
     // Moves the monotonic clock on and runs every call that has come due.
     void advance(std::chrono::nanoseconds by);
-    int pendingCalls() const { return static_cast<int>(pending_.size()); }
 
     QDateTime now = QDateTime(QDate(2026, 12, 13), QTime(12, 0));
     std::chrono::nanoseconds monotonic{1'000'000'000};

@@ -348,7 +348,7 @@ click_at() { click "$1" "$3" $(($4 + $2)); }
 
 # The program's own state checks, shared by the scripts.
 
-# expect_size ID W H: the client area, below the menu bar, has this size; prints the bar's height.
+# expect_client ID W H: the client area, below the menu bar, has this size; prints the bar's height.
 expect_client() {
     local id=$1 want_w=$2 want_h=$3 x y w h bar
     read -r x y w h <<<"$(geometry "$id")"
@@ -367,7 +367,7 @@ expect_centred() { # expect_centred ID
         fail "window $1 at $x,$y ${w}x$h is not centred on the ${SCREEN_W}x$SCREEN_H screen"
 }
 
-# idle_state ID BAR NAME: the kanji picture shows and the "Please Wait" panel does not.
+# expect_idle ID BAR NAME: the kanji picture shows and the "Please Wait" panel does not.
 expect_idle() {
     local shot
     shot=$(screenshot "$3" "$1") || fail "cannot capture $1"
@@ -402,7 +402,7 @@ reading() {
     window frmDisplay 10000
 }
 
-# leave_to_nag: the closing screen is up, stays on top and has its size; prints its id.
+# expect_nag: the closing screen is up, stays on top and has its size; prints its id.
 expect_nag() {
     local nag x y w h
     nag=$(window frmNagScreen2 5000)

@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <optional>
+
 using namespace kojiban;
 
 namespace {
@@ -42,6 +44,21 @@ public:
     int attempts = 0;
 };
 
+// What the store holds and how the user answers; no `stored` value means no entry at all.
+struct Given {
+    std::optional<QString> stored;
+    bool readable = true;
+    bool writable = true;
+    bool answerYes = false;
+};
+
+struct Expected {
+    bool asks = false;
+    bool triesWrite = false;
+    bool rewritten = false;
+    bool opensPage = false;
+};
+
 } // namespace
 
 class TestUpdateReminder : public QObject {
@@ -54,74 +71,57 @@ private slots:
 
 void TestUpdateReminder::reminder_data() {
     QTest::addColumn<QDateTime>("now");
-    QTest::addColumn<bool>("hasEntry");
-    QTest::addColumn<QString>("stored");
-    QTest::addColumn<bool>("readable");
-    QTest::addColumn<bool>("writable");
-    QTest::addColumn<bool>("answerYes");
-    QTest::addColumn<bool>("asks");
-    QTest::addColumn<bool>("triesWrite");
-    QTest::addColumn<bool>("rewritten");
-    QTest::addColumn<bool>("opensPage");
+    QTest::addColumn<Given>("given");
+    QTest::addColumn<Expected>("expected");
 
     const QDateTime noon(QDate(2026, 12, 13), QTime(12, 0));
     auto daysAway = [&](int days) { return formatReminderDate(noon.addDays(days)); };
-    auto row = [&](const char *name) -> QTestData & { return QTest::newRow(name) << noon; };
+    auto row = [&](const char *name, const Given &given, const Expected &expected) {
+        QTest::newRow(name) << noon << given << expected;
+    };
+    const Expected asksAndStores{.asks = true, .triesWrite = true, .rewritten = true};
+    const Expected asksAndOpens{
+        .asks = true, .triesWrite = true, .rewritten = true, .opensPage = true};
 
-    // entry?, stored, readable, writable, answer Yes | asks, tries a write, rewritten, opens page
-    row("first run") << false << "" << true << true << false << false << true << true << false;
-    row("entry emptied") << true << "" << true << true << true << false << false << false << false;
-    row("first run, write fails") << false << "" << true << false << false << false << true << false
-                                  << false;
-    row("store unreadable") << true << daysAway(-30) << false << true << true << false << false
-                            << false << false;
-    row("14 days ago") << true << daysAway(-14) << true << true << true << false << false << false
-                       << false;
-    row("15 days ago, No") << true << daysAway(-15) << true << true << false << true << true << true
-                           << false;
-    row("15 days ago, Yes") << true << daysAway(-15) << true << true << true << true << true << true
-                            << true;
-    row("14 days ahead") << true << daysAway(14) << true << true << true << false << false << false
-                         << false;
-    row("15 days ahead, clock set back")
-        << true << daysAway(15) << true << true << true << true << true << true << true;
+    row("first run", {}, {.triesWrite = true, .rewritten = true});
+    row("entry emptied", {.stored = QStringLiteral(""), .answerYes = true}, {});
+    row("first run, write fails", {.stored = std::nullopt, .writable = false},
+        {.triesWrite = true});
+    row("store unreadable", {.stored = daysAway(-30), .readable = false, .answerYes = true}, {});
+    row("14 days ago", {.stored = daysAway(-14), .answerYes = true}, {});
+    row("15 days ago, No", {.stored = daysAway(-15)}, asksAndStores);
+    row("15 days ago, Yes", {.stored = daysAway(-15), .answerYes = true}, asksAndOpens);
+    row("14 days ahead", {.stored = daysAway(14), .answerYes = true}, {});
+    row("15 days ahead, clock set back", {.stored = daysAway(15), .answerYes = true}, asksAndOpens);
     // Only calendar days count: barely fourteen days of time, yet fifteen midnights.
     QTest::newRow("23:59 against 00:01 fifteen days later")
-        << QDateTime(QDate(2026, 12, 13), QTime(0, 1)) << true
-        << QStringLiteral("2026-11-28T23:59:00") << true << true << false << true << true << true
-        << false;
-    row("date-only entry") << true << QStringLiteral("2026-11-28") << true << true << false << true
-                           << true << true << false;
-    row("not a date") << true << QStringLiteral("soon") << true << true << true << false << false
-                      << false << false;
-    row("regional format") << true << QStringLiteral("12/12/26") << true << true << true << false
-                           << false << false << false;
-    row("only blanks") << true << QStringLiteral("   ") << true << true << true << false << false
-                       << false << false;
-    row("write fails after No") << true << daysAway(-15) << true << false << false << true << true
-                                << false << false;
-    row("write fails after Yes: no page")
-        << true << daysAway(-15) << true << false << true << true << true << false << false;
+        << QDateTime(QDate(2026, 12, 13), QTime(0, 1))
+        << Given{.stored = QStringLiteral("2026-11-28T23:59:00")} << asksAndStores;
+    row("date-only entry", {.stored = QStringLiteral("2026-11-28")}, asksAndStores);
+    row("not a date", {.stored = QStringLiteral("soon"), .answerYes = true}, {});
+    row("regional format", {.stored = QStringLiteral("12/12/26"), .answerYes = true}, {});
+    row("only blanks", {.stored = QStringLiteral("   "), .answerYes = true}, {});
+    row("write fails after No", {.stored = daysAway(-15), .writable = false},
+        {.asks = true, .triesWrite = true});
+    row("write fails after Yes: no page",
+        {.stored = daysAway(-15), .writable = false, .answerYes = true},
+        {.asks = true, .triesWrite = true});
 }
 
 void TestUpdateReminder::reminder() {
     QFETCH(QDateTime, now);
-    QFETCH(bool, hasEntry);
-    QFETCH(QString, stored);
-    QFETCH(bool, readable);
-    QFETCH(bool, writable);
-    QFETCH(bool, answerYes);
-    QFETCH(bool, asks);
-    QFETCH(bool, triesWrite);
-    QFETCH(bool, rewritten);
-    QFETCH(bool, opensPage);
+    QFETCH(Given, given);
+    QFETCH(Expected, expected);
+    const bool hasEntry = given.stored.has_value();
+    const QString stored = given.stored.value_or(QString());
+    const auto [asks, triesWrite, rewritten, opensPage] = expected;
 
     CountingStore store;
     test::MemorySettingsStore &settings = store.inner;
     if (hasEntry)
         settings.values.insert(entry, stored);
-    settings.readable = readable;
-    settings.writable = writable;
+    settings.readable = given.readable;
+    settings.writable = given.writable;
 
     test::FakeClock clock;
     clock.now = now;
@@ -129,7 +129,7 @@ void TestUpdateReminder::reminder() {
     // The user takes a while to answer; the stored date is the moment of the answer.
     const QDateTime answered = started.addSecs(90);
     test::ScriptedMessageBoxes messages;
-    messages.answerYes = answerYes;
+    messages.answerYes = given.answerYes;
     messages.whileShown = [&] { clock.now = answered; };
 
     StoreWatchingUrlOpener urls(settings);

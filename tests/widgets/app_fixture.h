@@ -21,6 +21,11 @@ struct AppFixture {
     ~AppFixture() {
         app.reset();
         settle();
+        // Every window the program made, menus and boxes included, went with it.
+        for (const QWidget *left : QApplication::topLevelWidgets())
+            QVERIFY2(false, qPrintable(QStringLiteral("left behind: %1 (%2)")
+                                           .arg(left->objectName(),
+                                                QLatin1String(left->metaObject()->className()))));
     }
 
     // Lets queued calls run and windows that were unloaded actually go.
@@ -29,26 +34,36 @@ struct AppFixture {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // Runs `start`, which begins a reading, and then `tick` on every turn of the event loop
+    // while the reading's pause lasts; `tick` moves the fake clock. Returns after the pause.
+    void drivePause(const std::function<void()> &start, const std::function<void()> &tick) {
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (app->readingFlow().inProgress())
+                tick();
+        });
+        driver.start(0);
+        start();
+        settle();
+        driver.stop();
+        settle();
+    }
+
+    void clickKanji() { QTest::mouseClick(app->main().PicKanji, Qt::LeftButton); }
+
     // Clicks the kanji and lets the pause run its course on the fake clock. `duringPause` runs
     // once inside the pause, before the time is up.
     void read(float r, const std::function<void()> &duringPause = {}) {
         fake.random.values.push_back(r);
-        QTimer driver;
         bool pausedOnce = false;
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            if (!app->readingFlow().inProgress())
-                return;
-            if (!pausedOnce && duringPause) {
-                pausedOnce = true;
-                duringPause();
-            }
-            fake.clock.advance(3s);
-        });
-        driver.start(0);
-        QTest::mouseClick(app->main().PicKanji, Qt::LeftButton);
-        settle();
-        driver.stop();
-        settle();
+        drivePause([this] { clickKanji(); },
+                   [&] {
+                       if (!pausedOnce && duringPause) {
+                           pausedOnce = true;
+                           duringPause();
+                       }
+                       fake.clock.advance(3s);
+                   });
     }
 
     static bool shown(const QWidget *window) { return window && window->isVisible(); }

@@ -121,17 +121,23 @@ void LifecycleTest::leavingMainWindowShowsClosingScreen() {
     QVERIFY(f.fake.processExit.statuses.isEmpty());
 }
 
+namespace {
+
+enum class LeaveBy { ExitButton, CloseBox, EnterAtFirst, SpaceAtFirst, AltX };
+
+} // namespace
+
 void LifecycleTest::closingScreenEndsTheProgramOnce_data() {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("Exit button") << "exit";
-    QTest::newRow("close box") << "close";
-    QTest::newRow("Enter at first show") << "enter";
-    QTest::newRow("Space at first show") << "space";
-    QTest::newRow("Alt+X") << "alt+x";
+    QTest::addColumn<LeaveBy>("how");
+    QTest::newRow("Exit button") << LeaveBy::ExitButton;
+    QTest::newRow("close box") << LeaveBy::CloseBox;
+    QTest::newRow("Enter at first show") << LeaveBy::EnterAtFirst;
+    QTest::newRow("Space at first show") << LeaveBy::SpaceAtFirst;
+    QTest::newRow("Alt+X") << LeaveBy::AltX;
 }
 
 void LifecycleTest::closingScreenEndsTheProgramOnce() {
-    QFETCH(QString, how);
+    QFETCH(LeaveBy, how);
     AppFixture f;
     f.app->StartApplication();
     f.app->main().close();
@@ -140,16 +146,25 @@ void LifecycleTest::closingScreenEndsTheProgramOnce() {
     QVERIFY(QTest::qWaitForWindowActive(nag));
     QCOMPARE(QApplication::focusWidget(), nag->cmdClose);
 
-    if (how == "exit")
+    switch (how) {
+    case LeaveBy::ExitButton:
         QTest::mouseClick(nag->cmdClose, Qt::LeftButton);
-    else if (how == "close")
+        break;
+    case LeaveBy::CloseBox:
         nag->close();
-    else if (how == "enter")
+        break;
+    case LeaveBy::EnterAtFirst:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    else if (how == "space")
+        break;
+    case LeaveBy::SpaceAtFirst:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    else
+        break;
+    case LeaveBy::AltX:
         QTest::keyClick(nag, Qt::Key_X, Qt::AltModifier);
+        break;
+    default:
+        QFAIL("no such way out");
+    }
 
     // The closing screen's unload step re-enters the quit; the process still ends exactly once.
     // (An access key presses its button a moment later.)

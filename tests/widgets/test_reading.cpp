@@ -83,21 +83,18 @@ void ReadingTest::pleaseWaitThenTheDrawnStone() {
 }
 
 void ReadingTest::resultComesNoEarlierThanThreeSeconds() {
-    QTimer driver;
     int ticks = 0;
-    connect(&driver, &QTimer::timeout, [&] {
-        if (!f->app->readingFlow().inProgress())
-            return;
-        if (ticks++ == 0) {
-            f->fake.clock.advance(2999ms);
-            QVERIFY(!f->app->loadedDisplay());
-        } else {
-            f->fake.clock.advance(1ms);
-        }
-    });
-    driver.start(0);
-    QTest::mouseClick(f->app->main().PicKanji, Qt::LeftButton);
-    AppFixture::settle();
+    bool earlyResult = false;
+    f->drivePause([&] { f->clickKanji(); },
+                  [&] {
+                      if (ticks++ == 0) {
+                          f->fake.clock.advance(2999ms);
+                          earlyResult = f->app->loadedDisplay();
+                      } else {
+                          f->fake.clock.advance(1ms);
+                      }
+                  });
+    QVERIFY(!earlyResult);
     QCOMPARE(ticks, 2);
     QVERIFY(AppFixture::shown(f->app->loadedDisplay()));
 }
@@ -112,14 +109,8 @@ void ReadingTest::keyboardStartsAReadingToo() {
     QFETCH(int, key);
     PictureBox *picture = f->app->main().PicKanji;
     QCOMPARE(picture->focusPolicy(), Qt::StrongFocus);
-    QTimer driver;
-    connect(&driver, &QTimer::timeout, [&] {
-        if (f->app->readingFlow().inProgress())
-            f->fake.clock.advance(3s);
-    });
-    driver.start(0);
-    QTest::keyClick(picture, Qt::Key(key));
-    AppFixture::settle();
+    f->drivePause([&] { QTest::keyClick(picture, Qt::Key(key)); },
+                  [&] { f->fake.clock.advance(3s); });
     QVERIFY(AppFixture::shown(f->app->loadedDisplay()));
 }
 
@@ -144,24 +135,21 @@ void ReadingTest::leavingDuringThePauseAbandonsTheReading() {
 void ReadingTest::aboutBoxHoldsThePause() {
     bool opened = false;
     bool heldWhileOpen = false;
-    QTimer driver;
-    connect(&driver, &QTimer::timeout, [&] {
-        if (opened || !f->app->readingFlow().inProgress())
-            return;
-        opened = true;
-        QTimer::singleShot(0, [&] {
-            frmAbout *about = f->app->loadedAbout();
-            QVERIFY(about && about->isVisible());
-            f->fake.clock.advance(10s); // the time runs out while the box is open
-            AppFixture::settle();
-            heldWhileOpen = !f->app->loadedDisplay();
-            about->cmdOK->click();
-        });
-        f->app->main().help.mnuAbout->trigger();
-    });
-    driver.start(0);
-    QTest::mouseClick(f->app->main().PicKanji, Qt::LeftButton);
-    AppFixture::settle();
+    f->drivePause([&] { f->clickKanji(); },
+                  [&] {
+                      if (opened)
+                          return;
+                      opened = true;
+                      QTimer::singleShot(0, [&] {
+                          frmAbout *about = f->app->loadedAbout();
+                          QVERIFY(about && about->isVisible());
+                          f->fake.clock.advance(10s); // the time runs out while the box is open
+                          AppFixture::settle();
+                          heldWhileOpen = !f->app->loadedDisplay();
+                          about->cmdOK->click();
+                      });
+                      f->app->main().help.mnuAbout->trigger();
+                  });
 
     QVERIFY(opened);
     QVERIFY(heldWhileOpen);
@@ -170,29 +158,43 @@ void ReadingTest::aboutBoxHoldsThePause() {
     QVERIFY(AppFixture::shown(f->app->loadedDisplay()));
 }
 
+namespace {
+
+enum class GoBack { Button, Menu, AltB, EnterAtFirst };
+
+} // namespace
+
 void ReadingTest::backReturnsToTheIdleMainWindow_data() {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("Back button") << "button";
-    QTest::newRow("File Back") << "menu";
-    QTest::newRow("Alt+B") << "alt+b";
-    QTest::newRow("Enter at first") << "enter";
+    QTest::addColumn<GoBack>("how");
+    QTest::newRow("Back button") << GoBack::Button;
+    QTest::newRow("File Back") << GoBack::Menu;
+    QTest::newRow("Alt+B") << GoBack::AltB;
+    QTest::newRow("Enter at first") << GoBack::EnterAtFirst;
 }
 
 void ReadingTest::backReturnsToTheIdleMainWindow() {
-    QFETCH(QString, how);
+    QFETCH(GoBack, how);
     f->read(0.0f);
     frmDisplay *display = f->app->loadedDisplay();
     display->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(display));
     QCOMPARE(QApplication::focusWidget(), display->cmdOK);
-    if (how == "button")
+    switch (how) {
+    case GoBack::Button:
         QTest::mouseClick(display->cmdOK, Qt::LeftButton);
-    else if (how == "menu")
+        break;
+    case GoBack::Menu:
         display->mnuFileBack->trigger();
-    else if (how == "alt+b")
+        break;
+    case GoBack::AltB:
         QTest::keyClick(display, Qt::Key_B, Qt::AltModifier);
-    else
+        break;
+    case GoBack::EnterAtFirst:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        break;
+    default:
+        QFAIL("no such way back");
+    }
     // An access key presses its button the way a click does, a moment later.
     QTRY_VERIFY(!f->app->loadedDisplay());
 

@@ -47,6 +47,7 @@ private slots:
     void aboutBoxClosesOnItsKeys_data();
     void aboutBoxClosesOnItsKeys();
     void aboutLinksLeaveItOpen();
+    void aboutOkHasTheWhiteFaceOfTheResultButtons();
     void screenReadersGetNamesAndLinks();
     void copyPutsTheReadingOnTheClipboard();
 
@@ -126,8 +127,10 @@ void WindowsTest::controlsSitWhereTheLayoutPutsThem() {
         form = &f->app->display();
     else if (window == "frmAbout")
         form = &about;
-    else
+    else if (window == "frmNagScreen2")
         form = &f->app->nagScreen();
+    else
+        QFAIL("no such window");
     QCOMPARE(form->objectName(), window);
     auto *widget = form->findChild<QWidget *>(control);
     QVERIFY2(widget, qPrintable(control));
@@ -255,24 +258,32 @@ void WindowsTest::resultWindowKeys() {
     frmDisplay *display = f->app->loadedDisplay();
     display->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(display));
-    display->findChild<QWidget *>(focus)->setFocus(Qt::TabFocusReason);
+    QWidget *focused = display->findChild<QWidget *>(focus);
+    QVERIFY2(focused, qPrintable(focus));
+    focused->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_VERIFY(!f->app->loadedDisplay()); // an access key presses its button a moment later
     QCOMPARE(AppFixture::shown(f->app->loadedMain()), goesBack);
     QCOMPARE(AppFixture::shown(f->app->loadedNagScreen()), !goesBack);
 }
 
+namespace {
+
+enum class CloseAbout { Esc, Enter, EnterOnIcon, AltO, CloseBox };
+
+} // namespace
+
 void WindowsTest::aboutBoxClosesOnItsKeys_data() {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("Esc") << "esc";
-    QTest::newRow("Enter") << "enter";
-    QTest::newRow("Enter with focus on the icon") << "icon";
-    QTest::newRow("Alt+O") << "alt+o";
-    QTest::newRow("close box") << "close";
+    QTest::addColumn<CloseAbout>("how");
+    QTest::newRow("Esc") << CloseAbout::Esc;
+    QTest::newRow("Enter") << CloseAbout::Enter;
+    QTest::newRow("Enter with focus on the icon") << CloseAbout::EnterOnIcon;
+    QTest::newRow("Alt+O") << CloseAbout::AltO;
+    QTest::newRow("close box") << CloseAbout::CloseBox;
 }
 
 void WindowsTest::aboutBoxClosesOnItsKeys() {
-    QFETCH(QString, how);
+    QFETCH(CloseAbout, how);
     bool closedByUs = false;
     QTimer::singleShot(0, [&] {
         frmAbout *about = f->app->loadedAbout();
@@ -280,17 +291,27 @@ void WindowsTest::aboutBoxClosesOnItsKeys() {
         about->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(about));
         QCOMPARE(about->focusWidget(), about->cmdOK);
-        if (how == "esc")
+        switch (how) {
+        case CloseAbout::Esc:
             QTest::keyClick(about->cmdOK, Qt::Key_Escape);
-        else if (how == "enter")
+            break;
+        case CloseAbout::Enter:
             QTest::keyClick(about->cmdOK, Qt::Key_Return);
-        else if (how == "icon") {
+            break;
+        case CloseAbout::EnterOnIcon:
             about->picIcon->setFocus(Qt::TabFocusReason);
             QTest::keyClick(about->picIcon, Qt::Key_Return);
-        } else if (how == "alt+o")
+            break;
+        case CloseAbout::AltO:
             QTest::keyClick(about, Qt::Key_O, Qt::AltModifier);
-        else
+            break;
+        case CloseAbout::CloseBox:
             about->close();
+            break;
+        default:
+            about->reject();
+            QFAIL("no such way to close the box");
+        }
         for (int wait = 0; wait < 50 && about->isVisible(); ++wait)
             QTest::qWait(20); // an access key presses its button a moment later
         closedByUs = !about->isVisible();
@@ -319,6 +340,29 @@ void WindowsTest::aboutLinksLeaveItOpen() {
     QCOMPARE(firstText, QStringLiteral("Click here to visit www.orbelune.example"));
     QCOMPARE(f->fake.urls.opened,
              (QList<QUrl>{pageUrl(Page::HomePage), pageUrl(Page::FullyBranded)}));
+}
+
+void WindowsTest::aboutOkHasTheWhiteFaceOfTheResultButtons() {
+    readStone(1);
+    const QImage back = f->app->loadedDisplay()->cmdOK->grab().toImage();
+    QImage ok;
+    bool isDefault = false;
+    QTimer::singleShot(0, [&] {
+        frmAbout *about = f->app->loadedAbout();
+        isDefault = about->cmdOK->isDefault();
+        ok = about->cmdOK->grab().toImage();
+        about->reject();
+    });
+    f->app->showAbout();
+    QVERIFY(isDefault); // Enter still presses it
+    // The style tints a default or focused button's face with the highlight colour; these stay
+    // a plain white (the style's gradient greys it by a shade or two).
+    for (const QPoint face : {QPoint(4, 4), QPoint(4, 10)}) {
+        const QColor colour = ok.pixelColor(face);
+        QCOMPARE(colour, back.pixelColor(face));
+        QCOMPARE(colour.blue(), colour.red());
+        QVERIFY2(colour.red() >= 250, qPrintable(colour.name()));
+    }
 }
 
 void WindowsTest::screenReadersGetNamesAndLinks() {
