@@ -298,6 +298,11 @@ main = await_window("main window after Back", "frame", ("push button", "Draw a K
 # The About box, opened from the Help menu by keys.
 user_keys("frmMain", "alt+h")
 # The next key belongs to the menu, so it waits until the menu is there to take it.
+if not pump(3, lambda: application() and find_all(application(), "menu item", "About Software")):
+    # Seen under openbox only, now and then: the first Alt+H after Back opens nothing, a
+    # second one does. Noted in the log so that it stays visible.
+    print("screen reader: Alt+H opened no menu within 3 s; pressed again", file=sys.stderr)
+    subprocess.run(["xdotool", "key", "alt+h"], check=True, timeout=10)
 if not pump(10, lambda: application() and find_all(application(), "menu item", "About Software")):
     fail("Alt+H opened no Help menu with \"About Software\" within 10 s")
 subprocess.run(["xdotool", "key", "a"], check=True, timeout=10)
