@@ -4,6 +4,7 @@
 #include "links/update_reminder.h"
 
 #include <QCloseEvent>
+#include <QPushButton>
 
 namespace kojiban {
 
@@ -16,7 +17,7 @@ Application::Application(Services &services)
     , main_([this] { return loadMain(); })
     , display_([this] { return loadDisplay(); })
     , nag_([this] { return loadNagScreen(nagLoadShows_); })
-    , about_([this] { return new frmAbout(help_); }) {
+    , about_([this] { return new frmAbout(help_, aboutOwner_); }) {
     installAccessibility();
 }
 
@@ -27,12 +28,13 @@ void Application::StartApplication() {
     case InstanceLock::Result::Acquired:
         break;
     case InstanceLock::Result::HeldByCopy:
-        services_.messages.inform(QStringLiteral("Application is already running"));
+        // No window of this copy is shown: the box is a window of its own.
+        services_.messages.inform(nullptr, QStringLiteral("Application is already running"));
         QuitApplication();
         return;
     case InstanceLock::Result::Unavailable:
         // The user learns what is in the way, and is not kept out because of it.
-        services_.messages.inform(services_.instanceLock.problem());
+        services_.messages.inform(nullptr, services_.instanceLock.problem());
         break;
     }
     services_.random.seedFromTimeOfDay();
@@ -86,16 +88,21 @@ void Application::unloadNagScreen() {
 }
 
 void Application::leavingStep() {
-    // While quitting, nothing may reach the screen any more.
-    if (!quitting_)
+    // While quitting, nothing may reach the screen any more; going Back hides the closing
+    // screen again before any event is processed, so it is not shown at all (see goBack).
+    if (!quitting_ && !goingBack_)
         showNagScreen();
 }
 
 void Application::showNagScreen() {
-    if (frmNagScreen2 *loaded = nag_.loaded())
-        loaded->showTopmost();
+    frmNagScreen2 *nag = nag_.loaded();
+    if (nag)
+        nag->showTopmost();
     else
-        nag_.get(); // loading shows it
+        nag = &nag_.get(); // loading shows it, without taking the keyboard
+    // The user has just left the window that had the keyboard: Enter or Space now presses Exit
+    // here rather than going to whichever window the desktop picks next.
+    nag->activateWindow();
 }
 
 void Application::hideNagScreen() {
@@ -109,7 +116,8 @@ void Application::hideNagScreen() {
     nagLoadShows_ = true;
 }
 
-void Application::showAbout() {
+void Application::showAbout(QWidget *owner) {
+    aboutOwner_ = owner;
     frmAbout &about = about_.get();
     centreOnScreen(&about);
     about.exec();
@@ -119,11 +127,23 @@ void Application::showAbout() {
 void Application::goBack() {
     frmMain &mainWindow = main();
     mainWindow.showIdle();
-    // Unloading the result window shows the closing screen, as leaving any window does; going
-    // back is not leaving, so the screen is hidden again once the main window is up.
+    // The unload step shows the closing screen and the last step hides it again, with no event
+    // processed in between: on the screen that is no change at all. Mapping and unmapping it
+    // would not be: a window manager that handles the map request after the unmap leaves it
+    // up. So it is never shown; it ends loaded and hidden all the same.
+    goingBack_ = true;
     unloadDisplay();
-    mainWindow.show();
+    goingBack_ = false;
+    bringForward(mainWindow, mainWindow.PicKanji);
     hideNagScreen();
+}
+
+void Application::bringForward(QWidget &window, QWidget *focus) {
+    // It takes the place of the window the user was in, and with it the keyboard.
+    window.show();
+    window.raise();
+    window.activateWindow();
+    focus->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void Application::showPleaseWait() {
@@ -137,7 +157,7 @@ void Application::showReading(const modKanji &reading) {
                        reading.strKanjiDescription);
     main().hide();
     hideNagScreen();
-    result.show();
+    bringForward(result, result.cmdOK);
 }
 
 frmMain *Application::loadMain() {
@@ -150,7 +170,7 @@ frmMain *Application::loadMain() {
         form, &frmMain::PicKanji_Click, this, [this] { flow_.PicKanji_Click(); },
         Qt::QueuedConnection);
     connect(form, &frmMain::mnuExit_Click, this, &Application::unloadMain);
-    connect(form, &frmMain::mnuAbout_Click, this, &Application::showAbout);
+    connect(form, &frmMain::mnuAbout_Click, this, [this, form] { showAbout(form); });
     return form;
 }
 
@@ -160,7 +180,7 @@ frmDisplay *Application::loadDisplay() {
     form->installEventFilter(this);
     connect(form, &frmDisplay::cmdOK_Click, this, &Application::goBack);
     connect(form, &frmDisplay::cmdExit_Click, this, &Application::unloadDisplay);
-    connect(form, &frmDisplay::mnuAbout_Click, this, &Application::showAbout);
+    connect(form, &frmDisplay::mnuAbout_Click, this, [this, form] { showAbout(form); });
     return form;
 }
 

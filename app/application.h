@@ -38,8 +38,8 @@ public:
     void unloadNagScreen();
     void showNagScreen();
     void hideNagScreen();
-    // Modal; returns when the box is closed.
-    void showAbout();
+    // Modal, owned by the window that opened it; returns when the box is closed.
+    void showAbout(QWidget *owner);
     // The result window's Back action.
     void goBack();
 
@@ -57,6 +57,7 @@ private:
     frmMain *loadMain();
     frmDisplay *loadDisplay();
     frmNagScreen2 *loadNagScreen(bool show);
+    void bringForward(QWidget &window, QWidget *focus);
 
     Services &services_;
     modHelp help_;
@@ -68,6 +69,8 @@ private:
     FormSlot<frmNagScreen2> nag_;
     FormSlot<frmAbout> about_;
     bool nagLoadShows_ = true;
+    bool goingBack_ = false;
+    QWidget *aboutOwner_ = nullptr;
     bool quitting_ = false;
     bool ended_ = false;
 };

@@ -21,7 +21,8 @@ constexpr Twips Line2{0, 3480, 6150, 15};
 
 } // namespace layout
 
-frmAbout::frmAbout(modHelp &help) {
+frmAbout::frmAbout(modHelp &help, QWidget *owner)
+    : QDialog(owner) {
     identifyWindow(this, "frmAbout");
     setModal(true);
     setFixedSize(layout::client);

@@ -14,7 +14,8 @@ class modHelp;
 class frmAbout : public QDialog {
     Q_OBJECT
 public:
-    explicit frmAbout(modHelp &help);
+    // Owned by the window that opened it, so that the window manager keeps it above that one.
+    frmAbout(modHelp &help, QWidget *owner);
 
     QPushButton *cmdOK;
     PictureBox *picIcon;

@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
-#include <QScreen>
 #include <QStyle>
 
 namespace kojiban {
@@ -270,15 +269,6 @@ void makeFixedWindow(QWidget *window) {
         window->layout()->setSizeConstraint(QLayout::SetFixedSize);
     window->adjustSize();
     window->setFixedSize(window->size());
-}
-
-void centreOnScreen(QWidget *window) {
-    QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    window->move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size(),
-                                     screen->availableGeometry())
-                     .topLeft());
 }
 
 } // namespace kojiban

@@ -110,6 +110,8 @@ QWidget *addBlackClientArea(QMainWindow *window, QSize size);
 
 // Fixed border, close box only, no minimise or maximise.
 void makeFixedWindow(QWidget *window);
+// Centred frame and all: placed before it is shown with the frame the window manager gave the
+// windows before it, and moved once its own frame is known (window_centring.cpp).
 void centreOnScreen(QWidget *window);
 
 } // namespace kojiban

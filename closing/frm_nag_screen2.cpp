@@ -195,7 +195,8 @@ void frmNagScreen2::cmdSubmit_Click() {
     // shows its prompt again before it is read.
     cmdSubmit->setFocus(Qt::ShortcutFocusReason);
     referral_.submit({txtName->text(), txtEmail->text(), messageText(), txtFriendName->text(),
-                      txtFriendEmail->text()});
+                      txtFriendEmail->text()},
+                     this);
 }
 
 QString frmNagScreen2::promptOf(QObject *field) const {
@@ -258,7 +259,7 @@ bool frmNagScreen2::eventFilter(QObject *watched, QEvent *event) {
         const QString typed = static_cast<QKeyEvent *>(event)->text();
         if (typed.size() != 1 || !refusesTypedCharacter(typed.front()))
             break;
-        messages_.refuse(spaceInEmailMessage);
+        messages_.refuse(this, spaceInEmailMessage);
         static_cast<QWidget *>(watched)->setFocus(Qt::OtherFocusReason);
         return true; // the space never reaches the field
     }

@@ -83,7 +83,7 @@ modTellAFriend::modTellAFriend(MessageBoxes &messages, modHelp &help)
     : messages_(messages)
     , help_(help) {}
 
-void modTellAFriend::submit(const ReferralFields &typed) {
+void modTellAFriend::submit(const ReferralFields &typed, QWidget *owner) {
     // Copied before any check, so a refused click still replaces the previous values.
     strTafName = trimSpaces(typed.name);
     strTafEmail = trimSpaces(typed.email);
@@ -92,15 +92,15 @@ void modTellAFriend::submit(const ReferralFields &typed) {
     strTafFriendEmail = trimSpaces(typed.friendEmail);
 
     if (const auto refusal = addressRefusal(typed.email, typed.friendEmail)) {
-        messages_.refuse(*refusal);
+        messages_.refuse(owner, *refusal);
         return;
     }
-    TellAFriend_Submit();
+    TellAFriend_Submit(owner);
 }
 
-void modTellAFriend::TellAFriend_Submit() {
+void modTellAFriend::TellAFriend_Submit(QWidget *owner) {
     if (const auto refusal = contentRefusal(strTafName, strTafMessage, strTafFriendName)) {
-        messages_.refuse(*refusal);
+        messages_.refuse(owner, *refusal);
         return;
     }
     strTafUrl =

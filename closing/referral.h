@@ -58,9 +58,10 @@ class modTellAFriend {
 public:
     modTellAFriend(MessageBoxes &messages, modHelp &help);
 
-    // The referral button: copies the trimmed texts, checks the addresses, then submits.
-    void submit(const ReferralFields &typed);
-    void TellAFriend_Submit();
+    // The referral button: copies the trimmed texts, checks the addresses, then submits. A
+    // refusal's box belongs to `owner`, the window of the form.
+    void submit(const ReferralFields &typed, QWidget *owner);
+    void TellAFriend_Submit(QWidget *owner);
     void TellAFriend_OpenUrl();
 
     QString strTafName;

@@ -151,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     test::RecordingUrlOpener urls;
     modHelp help(urls);
     modTellAFriend referral(messages, help);
-    referral.submit({shown[0], shown[1], shown[2], shown[3], shown[4]});
+    referral.submit({shown[0], shown[1], shown[2], shown[3], shown[4]}, nullptr);
     if (refusal) {
         check(messages.shown.size() == 1 && messages.shown.at(0).text == *refusal,
               "the button does not show the first refusal");

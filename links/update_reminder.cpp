@@ -32,7 +32,8 @@ void UpdateReminder(SettingsStore &settings, const Clock &clock, MessageBoxes &m
     if (!reminderDue(calendarDaysFromTo(clock.localNow().date(), last->date())))
         return;
 
-    const bool check = messages.ask(reminderQuestion);
+    // Asked before any window of the program is shown: the box is a window of its own.
+    const bool check = messages.ask(nullptr, reminderQuestion);
     // The date is taken after the answer, and a page opens only once the date is safely stored.
     if (!rememberNow(settings, clock))
         return;

@@ -1,6 +1,7 @@
 #include "message_boxes.h"
 
 #include <QMessageBox>
+#include <QPointer>
 
 namespace kojiban {
 
@@ -15,25 +16,31 @@ QString shown(QString text) {
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
-int run(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
-        QMessageBox::StandardButton preferred) {
-    QMessageBox box(icon, title, shown(text), buttons);
-    box.setDefaultButton(preferred);
-    return box.exec();
+int run(QWidget *owner, QMessageBox::Icon icon, const QString &text,
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton preferred) {
+    // Transient for its owner and modal to it. On the heap: should the owner go while the box is
+    // open, it takes the box with it.
+    QPointer<QMessageBox> box = new QMessageBox(icon, title, shown(text), buttons, owner);
+    box->setDefaultButton(preferred);
+    if (owner)
+        box->setWindowModality(Qt::WindowModal);
+    const int answer = box->exec();
+    delete box.data();
+    return answer;
 }
 
 } // namespace
 
-void QtMessageBoxes::inform(const QString &text) {
-    run(QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
+void QtMessageBoxes::inform(QWidget *owner, const QString &text) {
+    run(owner, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void QtMessageBoxes::refuse(const QString &text) {
-    run(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
+void QtMessageBoxes::refuse(QWidget *owner, const QString &text) {
+    run(owner, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-bool QtMessageBoxes::ask(const QString &text) {
-    return run(QMessageBox::Information, text, QMessageBox::Yes | QMessageBox::No,
+bool QtMessageBoxes::ask(QWidget *owner, const QString &text) {
+    return run(owner, QMessageBox::Information, text, QMessageBox::Yes | QMessageBox::No,
                QMessageBox::Yes) == QMessageBox::Yes;
 }
 

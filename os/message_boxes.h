@@ -2,25 +2,29 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace kojiban {
 
-// The program's modal message boxes, all titled "Kojiban".
+// The program's modal message boxes, all titled "Kojiban". A box belongs to the window that
+// raised it, so that the window manager keeps it above that window (above the closing screen
+// too, which stays on top); with no owner it is a top-level window of its own.
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
     // Information icon, OK.
-    virtual void inform(const QString &text) = 0;
+    virtual void inform(QWidget *owner, const QString &text) = 0;
     // Stop icon, OK.
-    virtual void refuse(const QString &text) = 0;
+    virtual void refuse(QWidget *owner, const QString &text) = 0;
     // Information icon, Yes and No with Yes the default; true when the answer is Yes.
-    virtual bool ask(const QString &text) = 0;
+    virtual bool ask(QWidget *owner, const QString &text) = 0;
 };
 
 class QtMessageBoxes final : public MessageBoxes {
 public:
-    void inform(const QString &text) override;
-    void refuse(const QString &text) override;
-    bool ask(const QString &text) override;
+    void inform(QWidget *owner, const QString &text) override;
+    void refuse(QWidget *owner, const QString &text) override;
+    bool ask(QWidget *owner, const QString &text) override;
 };
 
 } // namespace kojiban

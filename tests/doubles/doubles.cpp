@@ -49,20 +49,20 @@ float ScriptedRandom::next() {
     return value;
 }
 
-void ScriptedMessageBoxes::inform(const QString &text) {
-    shown.append({Kind::Inform, text});
+void ScriptedMessageBoxes::inform(QWidget *owner, const QString &text) {
+    shown.append({Kind::Inform, text, owner});
     if (whileShown)
         whileShown();
 }
 
-void ScriptedMessageBoxes::refuse(const QString &text) {
-    shown.append({Kind::Refuse, text});
+void ScriptedMessageBoxes::refuse(QWidget *owner, const QString &text) {
+    shown.append({Kind::Refuse, text, owner});
     if (whileShown)
         whileShown();
 }
 
-bool ScriptedMessageBoxes::ask(const QString &text) {
-    shown.append({Kind::Ask, text});
+bool ScriptedMessageBoxes::ask(QWidget *owner, const QString &text) {
+    shown.append({Kind::Ask, text, owner});
     if (whileShown)
         whileShown();
     return answerYes;

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 #include <deque>
 #include <functional>
@@ -84,10 +85,11 @@ public:
     struct Shown {
         Kind kind;
         QString text;
+        QPointer<QWidget> owner;
     };
-    void inform(const QString &text) override;
-    void refuse(const QString &text) override;
-    bool ask(const QString &text) override;
+    void inform(QWidget *owner, const QString &text) override;
+    void refuse(QWidget *owner, const QString &text) override;
+    bool ask(QWidget *owner, const QString &text) override;
 
     QList<Shown> shown;
     bool answerYes = false;

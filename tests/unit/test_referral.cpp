@@ -214,7 +214,7 @@ void TestReferral::submission() {
 
     Fixture f;
     f.referral.strTafUrl = QStringLiteral("earlier");
-    f.referral.submit({name, email, message, friendName, friendEmail});
+    f.referral.submit({name, email, message, friendName, friendEmail}, nullptr);
 
     // The copy comes first, whatever the outcome.
     QCOMPARE(f.referral.strTafName, trimSpaces(name));
@@ -286,7 +286,7 @@ void TestReferral::urlCarriesEveryValueIntact() {
     QFETCH(QString, friendEmail);
 
     Fixture f;
-    f.referral.submit({name, email, message, friendName, friendEmail});
+    f.referral.submit({name, email, message, friendName, friendEmail}, nullptr);
     QVERIFY(f.messages.shown.isEmpty());
     QCOMPARE(f.urls.opened.size(), 1);
 
@@ -325,7 +325,8 @@ void TestReferral::untouchedHiddenMessageIsSentWithItsLineBreak() {
     Fixture f;
     f.referral.submit({QStringLiteral("Ann"), QStringLiteral("ann@one.example"),
                        initialMessageText(), QStringLiteral("Bob"),
-                       QStringLiteral("bob@two.example")});
+                       QStringLiteral("bob@two.example")},
+                      nullptr);
     QVERIFY(f.messages.shown.isEmpty());
     QCOMPARE(f.urls.opened.size(), 1);
     QVERIFY(f.urls.opened.front().toEncoded().contains("&taf3=Your%20Message%0D%0A&taf4="));
@@ -336,8 +337,8 @@ void TestReferral::twoClicksOpenTwoIdenticalUrls() {
     const ReferralFields typed{QStringLiteral(" Ann "), QStringLiteral("ann@one.example"),
                                QStringLiteral("Hi"), QStringLiteral("Bob"),
                                QStringLiteral("bob@two.example")};
-    f.referral.submit(typed);
-    f.referral.submit(typed);
+    f.referral.submit(typed, nullptr);
+    f.referral.submit(typed, nullptr);
     QCOMPARE(f.urls.opened.size(), 2);
     QCOMPARE(f.urls.opened.at(0).toEncoded(), f.urls.opened.at(1).toEncoded());
     QVERIFY(f.messages.shown.isEmpty());

@@ -120,7 +120,7 @@ void WindowsTest::controlsSitWhereTheLayoutPutsThem() {
     QFETCH(QRect, expected);
     QWidget *form = nullptr;
     modHelp help(f->fake.urls);
-    frmAbout about(help);
+    frmAbout about(help, nullptr);
     if (window == "frmMain")
         form = &f->app->main();
     else if (window == "frmDisplay")
@@ -335,7 +335,7 @@ void WindowsTest::aboutLinksLeaveItOpen() {
         stillOpen = about->isVisible();
         about->reject();
     });
-    f->app->showAbout();
+    f->app->showAbout(&f->app->main());
     QVERIFY(stillOpen);
     QCOMPARE(firstText, QStringLiteral("Click here to visit www.orbelune.example"));
     QCOMPARE(f->fake.urls.opened,

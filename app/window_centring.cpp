@@ -1,0 +1,98 @@
+#include "ui_kit.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QWindow>
+
+namespace kojiban {
+
+namespace {
+
+// The frame that the window manager last put around a window of ours. Our windows share one
+// kind of border, so the next window can be placed right before its own frame is known.
+QMargins lastFrame;
+
+QRect centredFrame(QSize client, const QMargins &frame) {
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, client.grownBy(frame),
+                               screen->availableGeometry());
+}
+
+// Waits for the window manager to frame the window, then moves it so that the frame is centred.
+// Without a window manager no frame ever comes, and the window stays where it was placed.
+class FrameCentring : public QObject {
+public:
+    explicit FrameCentring(QWidget *window)
+        : QObject(window)
+        , window_(window) {
+        window->installEventFilter(this);
+        watchHandle();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::Show:
+            if (watched == window_)
+                watchHandle();
+            break;
+        case QEvent::Expose:
+        case QEvent::Move:
+            // Looked at once the event has been handled, not in the middle of it.
+            if (watched == window_->windowHandle() && !queued_) {
+                queued_ = true;
+                QMetaObject::invokeMethod(
+                    this, [this] { centreOnceFramed(); }, Qt::QueuedConnection);
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void watchHandle() {
+        if (QWindow *handle = window_->windowHandle(); handle && handle != handle_) {
+            handle_ = handle;
+            handle->installEventFilter(this);
+        }
+    }
+
+    void centreOnceFramed() {
+        queued_ = false;
+        QWindow *handle = window_->windowHandle();
+        if (!handle || !handle->isVisible())
+            return;
+        // Read from the window system each time it may have changed (the window manager
+        // reparented the window or announced its frame extents).
+        const QMargins frame = handle->frameMargins();
+        if (frame.isNull())
+            return;
+        lastFrame = frame;
+        const QRect wanted = centredFrame(window_->size(), frame);
+        const QPoint client = wanted.topLeft() + QPoint(frame.left(), frame.top());
+        if (handle->geometry().topLeft() != client)
+            window_->setGeometry(QRect(client, window_->size()));
+        window_->removeEventFilter(this);
+        handle->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QWidget *window_;
+    QWindow *handle_ = nullptr;
+    bool queued_ = false;
+};
+
+} // namespace
+
+void centreOnScreen(QWidget *window) {
+    if (!QGuiApplication::primaryScreen())
+        return;
+    // Before the window exists on the screen a position is that of its frame.
+    window->move(centredFrame(window->size(), lastFrame).topLeft());
+    new FrameCentring(window);
+}
+
+} // namespace kojiban
