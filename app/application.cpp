@@ -4,6 +4,7 @@
 #include "links/update_reminder.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 #include <QPushButton>
 
 namespace kojiban {
@@ -117,11 +118,16 @@ void Application::hideNagScreen() {
 }
 
 void Application::showAbout(QWidget *owner) {
+    const QPointer<QWidget> openedBy = owner;
     aboutOwner_ = owner;
     frmAbout &about = about_.get();
     centreOnScreen(&about);
     about.exec();
     about_.release();
+    // The keyboard goes back to the window that opened the box, also where no window manager
+    // would hand it back.
+    if (openedBy && openedBy->isVisible())
+        openedBy->activateWindow();
 }
 
 void Application::goBack() {

@@ -20,12 +20,17 @@ int run(QWidget *owner, QMessageBox::Icon icon, const QString &text,
         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton preferred) {
     // Transient for its owner and modal to it. On the heap: should the owner go while the box is
     // open, it takes the box with it.
+    const QPointer<QWidget> raisedBy = owner;
     QPointer<QMessageBox> box = new QMessageBox(icon, title, shown(text), buttons, owner);
     box->setDefaultButton(preferred);
     if (owner)
         box->setWindowModality(Qt::WindowModal);
     const int answer = box->exec();
     delete box.data();
+    // The keyboard goes back to the window that raised the box, also where no window manager
+    // would hand it back.
+    if (raisedBy && raisedBy->isVisible())
+        raisedBy->activateWindow();
     return answer;
 }
 

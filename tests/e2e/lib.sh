@@ -20,6 +20,8 @@ URL_MARK=0
 TYPED_CHARACTERS='ëŁ½日本'
 SCREEN_W=1280
 SCREEN_H=1024
+WM_PID=""            # the window manager's session, when the case runs under one
+WM_NAME=""
 
 log() { printf '[%s %s] %s\n' "$CASE" "$(date +%T.%3N)" "$*"; }
 
@@ -52,6 +54,7 @@ cleanup() {
     for name in "${!PIDS[@]}"; do
         kill -KILL "${PIDS[$name]}" 2>/dev/null
     done
+    stop_wm
     [[ -n $XVFB_PID ]] && kill -TERM "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
     if [[ -n $WORK && -d $WORK ]]; then
         if ((status == 0)); then
@@ -213,7 +216,15 @@ geometry() { # geometry ID -> "x y w h"
     "$XWIN" list | awk -v id="$1" '$1 == id { print $4, $5, $6, $7 }'
 }
 
-focus() { xdotool windowfocus --sync "$1" || fail "cannot focus $1"; }
+# Under a window manager a window gets the keyboard the way a user gives it, through the
+# manager (_NET_ACTIVE_WINDOW); with none there is no one to ask.
+focus() {
+    if [[ -n $WM_PID ]]; then
+        "$XWIN" activate "$1" || fail "$WM_NAME did not activate $1"
+    else
+        xdotool windowfocus --sync "$1" || fail "cannot focus $1"
+    fi
+}
 
 # The closing screen comes up without taking the focus; a window manager would hand it over
 # on the first click, before the click reaches a field. There is none here, so do it first.
@@ -411,4 +422,106 @@ expect_nag() {
     xprop -id "$nag" _NET_WM_STATE | grep -q '_NET_WM_STATE_ABOVE' ||
         fail "closing screen does not ask to stay on top: $(xprop -id "$nag" _NET_WM_STATE)"
     echo "$nag"
+}
+
+# Window managers. start_wm NAME: starts openbox or xfwm4 on the case's display and waits until
+# it has taken the screen; a case run under one fails when it does not come up.
+start_wm() {
+    local name=$1 expected
+    local -a command
+    case $name in
+    openbox)
+        need openbox
+        command=(openbox --sm-disable)
+        expected=Openbox
+        ;;
+    xfwm4)
+        # xfwm4 reads its settings over D-Bus: a private session bus, which goes with it.
+        need xfwm4 dbus-run-session
+        command=(dbus-run-session -- xfwm4 --compositor=off --sm-client-disable)
+        expected=Xfwm4
+        ;;
+    *) fail "unknown window manager '$name'" ;;
+    esac
+    mkdir -p "$WORK/wm/config" "$WORK/wm/run"
+    chmod 700 "$WORK/wm/run"
+    # A session of its own, so that stop_wm ends the manager with all it started.
+    env -i "DISPLAY=$DISPLAY" "HOME=$WORK/wm" "XDG_CONFIG_HOME=$WORK/wm/config" \
+        "XDG_RUNTIME_DIR=$WORK/wm/run" "PATH=/usr/bin:/bin" NO_AT_BRIDGE=1 \
+        setsid "${command[@]}" >"$WORK/wm.log" 2>&1 &
+    WM_PID=$!
+    local deadline=$(($(now_ms) + 15000))
+    until [[ $("$XWIN" wm 2>/dev/null) == "$expected" ]]; do
+        kill -0 "$WM_PID" 2>/dev/null || fail "$name ended at start: $(tail -n 5 "$WORK/wm.log")"
+        (($(now_ms) > deadline)) && fail "$name did not take the screen within 15 s"
+        sleep 0.05
+    done
+    WM_NAME=$expected
+    log "window manager $WM_NAME (pid $WM_PID)"
+}
+
+stop_wm() {
+    [[ -n $WM_PID ]] || return 0
+    kill -TERM -- "-$WM_PID" 2>/dev/null
+    local _
+    for _ in $(seq 40); do
+        kill -0 -- "-$WM_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -KILL -- "-$WM_PID" 2>/dev/null
+    wait "$WM_PID" 2>/dev/null
+    WM_PID=""
+}
+
+# The window manager the case started is still the one in charge.
+expect_wm() {
+    [[ -z $WM_NAME ]] && return 0
+    kill -0 "$WM_PID" 2>/dev/null && [[ $("$XWIN" wm 2>/dev/null) == "$WM_NAME" ]] ||
+        fail "$WM_NAME is no longer running"
+}
+
+# expect_active ID [MS]: the window has the keyboard within MS, as the window manager says
+# (with none: the X server's input focus).
+expect_active() {
+    local deadline=$(($(now_ms) + ${2:-3000})) active
+    while :; do
+        active=$("$XWIN" active)
+        [[ $active == "$1" ]] && return 0
+        (($(now_ms) > deadline)) && fail "$1 does not have the keyboard; $active has it"
+        sleep 0.02
+    done
+}
+
+# expect_above UPPER LOWER: in the stacking order the window manager reports.
+expect_above() {
+    local order
+    order=$("$XWIN" stacking)
+    awk -v a="$1" -v b="$2" '$1 == a { ia = NR } $1 == b { ib = NR } END { exit !(ia && ib && ia > ib) }' \
+        <<<"$order" || fail "$1 is not above $2; bottom to top: ${order//$'\n'/ }"
+}
+
+# expect_owned BOX OWNER: the box is transient for the window that raised it.
+expect_owned() {
+    xprop -id "$1" WM_TRANSIENT_FOR | grep -q "# $2\$" ||
+        fail "$1 does not belong to $2: $(xprop -id "$1" WM_TRANSIENT_FOR)"
+}
+
+# expect_frame_centred ID: the window with the frame the window manager drew around it lies
+# centred on the screen within 3 px (with no window manager there is no frame), at the latest
+# two seconds after it appeared: the frame is known only once the window is up.
+expect_frame_centred() {
+    local x y w h l r t b dx dy deadline=$(($(now_ms) + 2000))
+    while :; do
+        read -r l r t b <<<"$("$XWIN" frame "$1")"
+        read -r x y w h <<<"$(geometry "$1")"
+        dx=$((2 * (x - l) + w + l + r - SCREEN_W)) dy=$((2 * (y - t) + h + t + b - SCREEN_H))
+        if ((dx >= -6 && dx <= 6 && dy >= -6 && dy <= 6)) && [[ -z $WM_NAME || $l$r$t$b != 0000 ]]; then
+            return 0
+        fi
+        if (($(now_ms) > deadline)); then
+            [[ -n $WM_NAME && $l$r$t$b == 0000 ]] && fail "$WM_NAME reports no frame around $1"
+            fail "the frame of $1 ($((x - l)),$((y - t)) $((w + l + r))x$((h + t + b))) is not centred on the screen"
+        fi
+        sleep 0.05
+    done
 }

@@ -12,6 +12,20 @@
 //   xwin keysyms TEXT            gives every character of TEXT a key of its own
 //   xwin keys TEXT               prints TEXT as keysyms for `xdotool key`; status 1 if one has
 //                                no key
+//   xwin wm                      the running window manager's name; status 1 if none runs
+//   xwin activate ID             asks the window manager to activate the window, as a task bar
+//                                would (_NET_ACTIVE_WINDOW); with none, gives it the input
+//                                focus; waits up to 3 s until it is active
+//   xwin active                  the active window: _NET_ACTIVE_WINDOW, or with no window
+//                                manager the top-level that holds the input focus (0x0: none)
+//   xwin stacking                managed top-levels from bottom to top
+//                                (_NET_CLIENT_LIST_STACKING, or the X stacking order)
+//   xwin frame ID                the frame extents: left right top bottom (_NET_FRAME_EXTENTS)
+//   xwin hold TITLE              maps an ordinary window of another program and keeps it
+//                                until killed
+//
+// Under a window manager each top-level sits in a frame of the manager's; ids and geometry are
+// those of the program's own window inside it (the one with WM_STATE), in root coordinates.
 //
 // xdotool type remaps a spare key for every character outside ASCII, and the program may read
 // the key before it has learnt the new map, so that a character goes missing or comes out as
@@ -92,34 +106,215 @@ long pidOf(Window w) {
     return pid;
 }
 
+// Polls until `done` holds or `ms` have passed.
+template <typename Done> bool poll(long ms, Done done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+bool hasWmState(Window w) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    const Atom property = XInternAtom(display, "WM_STATE", False);
+    if (XGetWindowProperty(display, w, property, 0, 0, False, AnyPropertyType, &actual, &format,
+                           &count, &after, &data) != Success)
+        return false;
+    if (data)
+        XFree(data);
+    return actual != None;
+}
+
+std::vector<Window> childrenOf(Window w) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> list;
+    if (!XQueryTree(display, w, &root, &parent, &children, &count))
+        return list;
+    list.assign(children, children + count);
+    if (children)
+        XFree(children);
+    return list;
+}
+
+// The program's window inside a frame of the window manager (the one with WM_STATE), or the
+// top-level itself when nothing frames it.
+Window clientOf(Window top, int depth = 0) {
+    if (hasWmState(top))
+        return top;
+    if (depth < 4)
+        for (Window child : childrenOf(top))
+            if (Window client = clientOf(child, depth + 1); client != child || hasWmState(child))
+                return client;
+    return top;
+}
+
+std::vector<unsigned long> cardinals(Window w, const char *name, Atom type) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(display, w, XInternAtom(display, name, False), 0, 4096, False, type,
+                           &actual, &format, &count, &after, &data) != Success ||
+        !data)
+        return values;
+    if (actual == type && format == 32) {
+        const auto *longs = reinterpret_cast<unsigned long *>(data);
+        values.assign(longs, longs + count);
+    }
+    XFree(data);
+    return values;
+}
+
+// The window manager's check window, when one runs.
+std::optional<Window> wmCheck() {
+    const auto check = cardinals(DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    if (check.size() != 1)
+        return std::nullopt;
+    const auto self = cardinals(check[0], "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    if (self.size() != 1 || self[0] != check[0])
+        return std::nullopt; // left behind by one that has gone
+    return check[0];
+}
+
+std::optional<Top> describe(Window id, bool popup) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, id, &attributes) || attributes.map_state != IsViewable)
+        return std::nullopt;
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, id, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    Top top{id, pidOf(id), "", "", x, y, attributes.width, attributes.height, popup};
+    top.role = textProperty(id, "WM_WINDOW_ROLE", XA_STRING).value_or("");
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    top.title = textProperty(id, "_NET_WM_NAME", utf8)
+                    .value_or(textProperty(id, "WM_NAME", XA_STRING).value_or(""));
+    return top;
+}
+
+// Bottom to top, as the X server stacks them.
 std::vector<Top> viewableTops() {
     std::vector<Top> tops;
-    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, root, &root, &parent, &children, &count))
-        return tops;
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[i], &attributes) ||
-            attributes.map_state != IsViewable)
+    const std::optional<Window> manager = wmCheck();
+    for (Window child : childrenOf(DefaultRootWindow(display))) {
+        if (manager && child == *manager)
             continue;
-        Top top{children[i],
-                pidOf(children[i]),
-                "",
-                "",
-                attributes.x,
-                attributes.y,
-                attributes.width,
-                attributes.height,
-                attributes.override_redirect != 0};
-        top.role = textProperty(children[i], "WM_WINDOW_ROLE", XA_STRING).value_or("");
-        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-        top.title = textProperty(children[i], "_NET_WM_NAME", utf8)
-                        .value_or(textProperty(children[i], "WM_NAME", XA_STRING).value_or(""));
-        tops.push_back(top);
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, child, &attributes) ||
+            attributes.map_state != IsViewable || attributes.c_class == InputOnly)
+            continue; // the window manager's screen-edge sensors are input-only
+        const bool popup = attributes.override_redirect != 0;
+        if (auto top = describe(popup ? child : clientOf(child), popup))
+            tops.push_back(*top);
     }
-    XFree(children);
     return tops;
+}
+
+Window topLevelOf(Window w) {
+    const Window root = DefaultRootWindow(display);
+    for (;;) {
+        Window r = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, w, &r, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            return clientOf(w);
+        w = parent;
+    }
+}
+
+Window activeWindow() {
+    if (wmCheck()) {
+        const auto active = cardinals(DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        return active.empty() ? 0 : active[0];
+    }
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == None || focus == PointerRoot || focus == DefaultRootWindow(display))
+        return 0;
+    return topLevelOf(focus);
+}
+
+int activate(Window w) {
+    if (wmCheck()) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w;
+        event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2; // from a pager or task bar: the user's own choice
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, DefaultRootWindow(display), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    } else {
+        XRaiseWindow(display, w);
+        XSetInputFocus(display, w, RevertToParent, CurrentTime);
+    }
+    XSync(display, False);
+    return poll(3000, [&] { return activeWindow() == w; }) ? 0 : 1;
+}
+
+int stacking() {
+    if (wmCheck()) {
+        for (unsigned long id :
+             cardinals(DefaultRootWindow(display), "_NET_CLIENT_LIST_STACKING", XA_WINDOW))
+            std::printf("0x%lx\n", id);
+        return 0;
+    }
+    for (const Top &top : viewableTops())
+        if (!top.popup)
+            std::printf("0x%lx\n", top.id);
+    return 0;
+}
+
+int frame(Window w) {
+    auto extents = cardinals(w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    extents.resize(4, 0);
+    std::printf("%lu %lu %lu %lu\n", extents[0], extents[1], extents[2], extents[3]);
+    return 0;
+}
+
+int wmName() {
+    const auto check = wmCheck();
+    if (!check)
+        return 1;
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    std::puts(textProperty(*check, "_NET_WM_NAME", utf8).value_or("").c_str());
+    return 0;
+}
+
+int hold(const char *title) {
+    const int screen = DefaultScreen(display);
+    const Window w = XCreateSimpleWindow(display, DefaultRootWindow(display), 40, 40, 300, 200, 0,
+                                         BlackPixel(display, screen), WhitePixel(display, screen));
+    XStoreName(display, w, title);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XChangeProperty(display, w, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char *>(title),
+                    static_cast<int>(std::strlen(title)));
+    const char role[] = "other";
+    XChangeProperty(display, w, XInternAtom(display, "WM_WINDOW_ROLE", False), XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char *>(role),
+                    sizeof role - 1);
+    XMapWindow(display, w);
+    XSync(display, False);
+    std::printf("0x%lx\n", w);
+    std::fflush(stdout);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+    }
 }
 
 bool matches(const Top &top, const Selector &selector) {
@@ -152,18 +347,6 @@ std::optional<Selector> parseSelector(int argc, char **argv, int first) {
             return std::nullopt;
     }
     return selector;
-}
-
-// Polls until `done` holds or `ms` have passed.
-template <typename Done> bool poll(long ms, Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
 }
 
 int closeWindow(Window w) {
@@ -250,7 +433,8 @@ int mapKeysyms(const std::string &text) {
 
 int usage() {
     std::fputs("usage: xwin list | find SEL... | wait MS SEL... | gone MS SEL... | close ID | "
-               "destroy ID | disconnect ID | keysyms TEXT | keys TEXT\n",
+               "destroy ID | disconnect ID | keysyms TEXT | keys TEXT | wm | activate ID | "
+               "active | stacking | frame ID | hold TITLE\n",
                stderr);
     return 2;
 }
@@ -315,5 +499,19 @@ int main(int argc, char **argv) {
         return mapKeysyms(argv[2]);
     if (command == "keys" && argc == 3)
         return printKeys(argv[2]);
+    if (command == "wm" && argc == 2)
+        return wmName();
+    if (command == "activate" && argc == 3)
+        return activate(static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
+    if (command == "active" && argc == 2) {
+        std::printf("0x%lx\n", activeWindow());
+        return 0;
+    }
+    if (command == "stacking" && argc == 2)
+        return stacking();
+    if (command == "frame" && argc == 3)
+        return frame(static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
+    if (command == "hold" && argc == 3)
+        return hold(argv[2]);
     return usage();
 }
