@@ -176,6 +176,7 @@ void ClosingScreenTest::spaceInAnEmailFieldIsRefused() {
         QCOMPARE(f->fake.messages.shown[0].kind, ScriptedMessageBoxes::Kind::Refuse);
         QCOMPARE(f->fake.messages.shown[0].text,
                  QStringLiteral("Email Address Cannot Contain Space"));
+        QCOMPARE(f->fake.messages.shown[0].owner.data(), nag); // kept above the screen
         QCOMPARE(QApplication::focusWidget(), field);
         field->insert(QStringLiteral(" pasted")); // only typed keys are examined
         QCOMPARE(field->text(), QStringLiteral("ab pasted"));
@@ -199,6 +200,7 @@ void ClosingScreenTest::referralButtonLeavesTheFocusedFieldFirst() {
     QTRY_COMPARE(f->fake.messages.shown.size(), 1);
     QCOMPARE(nag->txtFriendName->text(), prompts::friendName);
     QCOMPARE(f->fake.messages.shown[0].text, QStringLiteral("Please Enter Your Friend's Name"));
+    QCOMPARE(f->fake.messages.shown[0].owner.data(), nag);
     QVERIFY(f->fake.urls.opened.isEmpty());
 }
 

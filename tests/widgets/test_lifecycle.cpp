@@ -30,6 +30,7 @@ void LifecycleTest::secondCopyIsRefusedBeforeAnythingElse() {
     QCOMPARE(f.fake.messages.shown.size(), 1);
     QCOMPARE(f.fake.messages.shown[0].kind, ScriptedMessageBoxes::Kind::Inform);
     QCOMPARE(f.fake.messages.shown[0].text, QStringLiteral("Application is already running"));
+    QVERIFY(!f.fake.messages.shown[0].owner); // no window of ours to belong to
     QCOMPARE(f.fake.processExit.statuses, QList<int>{0});
     QCOMPARE(f.fake.random.seeds, 0);
     QCOMPARE(f.fake.random.draws, 0);
@@ -118,6 +119,9 @@ void LifecycleTest::leavingMainWindowShowsClosingScreen() {
     QVERIFY(AppFixture::shown(nag));
     QVERIFY(nag->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(nag->testAttribute(Qt::WA_ShowWithoutActivating));
+    // Loading it does not take the keyboard; the user leaving hands it over, to Exit.
+    QVERIFY(QTest::qWaitForWindowActive(nag));
+    QCOMPARE(QApplication::focusWidget(), nag->cmdClose);
     QVERIFY(f.fake.processExit.statuses.isEmpty());
 }
 

@@ -3,6 +3,7 @@
 #include "links/page_catalogue.h"
 #include "oracle/kanji_table.h"
 
+#include <QMenu>
 #include <QPushButton>
 
 using namespace kojiban;
@@ -21,6 +22,7 @@ private slots:
     void menusWorkDuringThePause();
     void leavingDuringThePauseAbandonsTheReading();
     void aboutBoxHoldsThePause();
+    void openMenuHoldsTheEndOfThePause();
     void backReturnsToTheIdleMainWindow_data();
     void backReturnsToTheIdleMainWindow();
     void everyReadingLoadsTheResultWindowAfresh();
@@ -158,6 +160,46 @@ void ReadingTest::aboutBoxHoldsThePause() {
     QVERIFY(AppFixture::shown(f->app->loadedDisplay()));
 }
 
+void ReadingTest::openMenuHoldsTheEndOfThePause() {
+    frmMain &main = f->app->main();
+    bool opened = false;
+    bool heldWhileOpen = false;
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, [&] {
+        if (opened || !f->app->readingFlow().inProgress())
+            return;
+        // Inside the pause: the time runs out while a menu of the main window is open.
+        opened = true;
+        main.mnuFile->popup(main.mapToGlobal(QPoint(10, 10)));
+        f->fake.clock.advance(10s);
+        QTimer::singleShot(0, [&] {
+            heldWhileOpen = !f->app->loadedDisplay() && main.mnuFile->isVisible();
+            main.mnuFile->hide();
+        });
+    });
+    driver.start(0);
+    QTest::mouseClick(main.PicKanji, Qt::LeftButton);
+    AppFixture::settle();
+
+    QVERIFY(opened);
+    QVERIFY(heldWhileOpen);
+    QTRY_VERIFY(AppFixture::shown(f->app->loadedDisplay()));
+}
+
+// Counts how often a window is shown.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(QWidget *window) { window->installEventFilter(this); }
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Show)
+            ++shows;
+        return false;
+    }
+};
+
 namespace {
 
 enum class GoBack { Button, Menu, AltB, EnterAtFirst };
@@ -176,9 +218,12 @@ void ReadingTest::backReturnsToTheIdleMainWindow() {
     QFETCH(GoBack, how);
     f->read(0.0f);
     frmDisplay *display = f->app->loadedDisplay();
-    display->activateWindow();
+    // It takes the keyboard from the main window it replaces, on Back.
     QVERIFY(QTest::qWaitForWindowActive(display));
     QCOMPARE(QApplication::focusWidget(), display->cmdOK);
+    // Shown and hidden again within Back, the closing screen would be mapped and unmapped, and
+    // a window manager may leave it up.
+    const ShowCounter closingScreen(f->app->loadedNagScreen());
     switch (how) {
     case GoBack::Button:
         QTest::mouseClick(display->cmdOK, Qt::LeftButton);
@@ -204,6 +249,9 @@ void ReadingTest::backReturnsToTheIdleMainWindow() {
     QVERIFY(main->picMessage->isHidden());
     QVERIFY(!f->app->loadedDisplay());
     QVERIFY(!f->app->loadedNagScreen()->isVisible());
+    QCOMPARE(closingScreen.shows, 0);
+    QVERIFY(QTest::qWaitForWindowActive(main));
+    QCOMPARE(QApplication::focusWidget(), main->PicKanji);
     QVERIFY(f->fake.processExit.statuses.isEmpty());
 }
 

@@ -326,9 +326,11 @@ void WindowsTest::aboutBoxClosesOnItsKeys() {
 
 void WindowsTest::aboutLinksLeaveItOpen() {
     bool stillOpen = false;
+    bool ownedByMain = false;
     QString firstText;
     QTimer::singleShot(0, [&] {
         frmAbout *about = f->app->loadedAbout();
+        ownedByMain = about->parentWidget() == &f->app->main() && about->isModal();
         firstText = about->lblHomePage->text();
         QTest::mouseClick(about->lblHomePage, Qt::LeftButton);
         QTest::mouseClick(about->lblCoBrand, Qt::LeftButton);
@@ -336,6 +338,7 @@ void WindowsTest::aboutLinksLeaveItOpen() {
         about->reject();
     });
     f->app->showAbout(&f->app->main());
+    QVERIFY(ownedByMain);
     QVERIFY(stillOpen);
     QCOMPARE(firstText, QStringLiteral("Click here to visit www.orbelune.example"));
     QCOMPARE(f->fake.urls.opened,
