@@ -476,8 +476,9 @@ stop_wm() {
 # The window manager the case started is still the one in charge.
 expect_wm() {
     [[ -z $WM_NAME ]] && return 0
-    kill -0 "$WM_PID" 2>/dev/null && [[ $("$XWIN" wm 2>/dev/null) == "$WM_NAME" ]] ||
+    if ! kill -0 "$WM_PID" 2>/dev/null || [[ $("$XWIN" wm 2>/dev/null) != "$WM_NAME" ]]; then
         fail "$WM_NAME is no longer running"
+    fi
 }
 
 # expect_active ID [MS]: the window has the keyboard within MS, as the window manager says
