@@ -10,6 +10,7 @@ class Clock;
 
 // Waits while the event loop keeps running, so that the window stays responsive. Waiting blocks
 // in the event loop with a deadline instead of polling the clock, so it costs no processor time.
+// A popup menu open when the time runs out holds the end until it closes.
 class Pause {
 public:
     explicit Pause(Clock &clock);
