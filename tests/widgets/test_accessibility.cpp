@@ -254,7 +254,7 @@ void AccessibilityTest::aboutBoxLinksComeAfterOkAndTheIconStaysOut() {
         opened = f->fake.urls.opened;
         about->reject();
     });
-    f->app->showAbout();
+    f->app->showAbout(&f->app->main());
     QCOMPARE(role, QString::number(QAccessible::Dialog));
     QCOMPARE(name, QStringLiteral("Kojiban v1.20"));
     QVERIFY(!iconName.isEmpty());
