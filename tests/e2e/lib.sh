@@ -20,7 +20,7 @@ URL_MARK=0
 TYPED_CHARACTERS='ëŁ½日本'
 SCREEN_W=1280
 SCREEN_H=1024
-WM_PID=""            # the window manager's session, when the case runs under one
+WM_SESSION=""        # the window manager's session, when the case runs under one
 WM_NAME=""
 
 log() { printf '[%s %s] %s\n' "$CASE" "$(date +%T.%3N)" "$*"; }
@@ -219,7 +219,7 @@ geometry() { # geometry ID -> "x y w h"
 # Under a window manager a window gets the keyboard the way a user gives it, through the
 # manager (_NET_ACTIVE_WINDOW); with none there is no one to ask.
 focus() {
-    if [[ -n $WM_PID ]]; then
+    if [[ -n $WM_SESSION ]]; then
         "$XWIN" activate "$1" || fail "$WM_NAME did not activate $1"
     else
         xdotool windowfocus --sync "$1" || fail "cannot focus $1"
@@ -449,34 +449,34 @@ start_wm() {
     env -i "DISPLAY=$DISPLAY" "HOME=$WORK/wm" "XDG_CONFIG_HOME=$WORK/wm/config" \
         "XDG_RUNTIME_DIR=$WORK/wm/run" "PATH=/usr/bin:/bin" NO_AT_BRIDGE=1 \
         setsid "${command[@]}" >"$WORK/wm.log" 2>&1 &
-    WM_PID=$!
+    WM_SESSION=$!
     local deadline=$(($(now_ms) + 15000))
     until [[ $("$XWIN" wm 2>/dev/null) == "$expected" ]]; do
-        kill -0 "$WM_PID" 2>/dev/null || fail "$name ended at start: $(tail -n 5 "$WORK/wm.log")"
+        kill -0 "$WM_SESSION" 2>/dev/null || fail "$name ended at start: $(tail -n 5 "$WORK/wm.log")"
         (($(now_ms) > deadline)) && fail "$name did not take the screen within 15 s"
         sleep 0.05
     done
     WM_NAME=$expected
-    log "window manager $WM_NAME (pid $WM_PID)"
+    log "window manager $WM_NAME (pid $WM_SESSION)"
 }
 
 stop_wm() {
-    [[ -n $WM_PID ]] || return 0
-    kill -TERM -- "-$WM_PID" 2>/dev/null
+    [[ -n $WM_SESSION ]] || return 0
+    kill -TERM -- "-$WM_SESSION" 2>/dev/null
     local _
     for _ in $(seq 40); do
-        kill -0 -- "-$WM_PID" 2>/dev/null || break
+        kill -0 -- "-$WM_SESSION" 2>/dev/null || break
         sleep 0.05
     done
-    kill -KILL -- "-$WM_PID" 2>/dev/null
-    wait "$WM_PID" 2>/dev/null
-    WM_PID=""
+    kill -KILL -- "-$WM_SESSION" 2>/dev/null
+    wait "$WM_SESSION" 2>/dev/null
+    WM_SESSION=""
 }
 
 # The window manager the case started is still the one in charge.
 expect_wm() {
     [[ -z $WM_NAME ]] && return 0
-    if ! kill -0 "$WM_PID" 2>/dev/null || [[ $("$XWIN" wm 2>/dev/null) != "$WM_NAME" ]]; then
+    if ! kill -0 "$WM_SESSION" 2>/dev/null || [[ $("$XWIN" wm 2>/dev/null) != "$WM_NAME" ]]; then
         fail "$WM_NAME is no longer running"
     fi
 }

@@ -166,12 +166,17 @@ case_xwayland() {
         fail "the program also made Wayland windows: $(wayland_titles chosen-nothing)"
     grep -q 'wl_display@1' "$WORK/chosen-nothing.log" &&
         fail "the program spoke Wayland though an X server was there"
-    # Its close box brings the closing screen, which comes up without taking the focus.
+    # Its close box brings the closing screen, which asks for the keyboard the user's window had
+    # (a user time other than 0 goes with the activation request).
     DISPLAY=$X_DISPLAY "$XWIN" close "$id" || fail "cannot send WM_DELETE_WINDOW to $id"
     nag=$(x_window chosen-nothing frmNagScreen2 10000)
     expect_asks_centred "$nag"
-    DISPLAY=$X_DISPLAY xprop -id "$nag" _NET_WM_USER_TIME | grep -q '= 0$' ||
-        fail "the closing screen asks for the focus: $(DISPLAY=$X_DISPLAY xprop -id "$nag" _NET_WM_USER_TIME)"
+    local deadline=$(($(now_ms) + 3000))
+    until DISPLAY=$X_DISPLAY xprop -id "$nag" _NET_WM_USER_TIME | grep -q '= [1-9]'; do
+        (($(now_ms) > deadline)) &&
+            fail "the closing screen does not ask for the keyboard: $(DISPLAY=$X_DISPLAY xprop -id "$nag" _NET_WM_USER_TIME)"
+        sleep 0.05
+    done
     kill_copy chosen-nothing TERM
 
     # The user's choice stands.
