@@ -356,7 +356,7 @@ void WindowsTest::aboutOkHasTheWhiteFaceOfTheResultButtons() {
         ok = about->cmdOK->grab().toImage();
         about->reject();
     });
-    f->app->showAbout();
+    f->app->showAbout(f->app->loadedDisplay());
     QVERIFY(isDefault); // Enter still presses it
     // The style tints a default or focused button's face with the highlight colour; these stay
     // a plain white (the style's gradient greys it by a shade or two).
