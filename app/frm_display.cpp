@@ -3,10 +3,10 @@
 #include "app/colours.h"
 #include "app/white_button.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
 
@@ -91,20 +91,20 @@ frmDisplay::frmDisplay(modHelp &helpPages) {
     setTabOrder(Label61, banners.lblFullBrand);
     setTabOrder(banners.lblFullBrand, banners.lblCobrand);
 
-    QMenuBar *bar = menuBar();
-    bar->setObjectName(QStringLiteral("menuBar"));
-    mnuFile = bar->addMenu(QStringLiteral("&File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuFileBack = mnuFile->addAction(QStringLiteral("&Back"));
-    mnuFileBack->setObjectName(QStringLiteral("mnuFileBack"));
-    mnuExit = mnuFile->addAction(QStringLiteral("E&xit"));
-    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    const MenuBar menus = addMenuBar(
+        this, helpPages,
+        {.file = {{"mnuFileBack", QStringLiteral("&Back")}, {"mnuExit", QStringLiteral("E&xit")}},
+         .updateCaption = QStringLiteral("&Check for Software Update"),
+         .firstSeparator = "mnuFileSep1",
+         .secondSeparator = "mnuFileSep2"});
+    mnuFile = menus.mnuFile;
+    mnuFileBack = menus.file[0];
+    mnuExit = menus.file[1];
+    help = menus.help;
+    mkmoney = menus.mkmoney;
     connect(mnuFileBack, &QAction::triggered, this, &frmDisplay::cmdOK_Click);
     connect(mnuExit, &QAction::triggered, this, &frmDisplay::cmdExit_Click);
-    help = addHelpMenu(bar, helpPages, QStringLiteral("&Check for Software Update"), "mnuFileSep1",
-                       "mnuFileSep2");
     connect(help.mnuAbout, &QAction::triggered, this, &frmDisplay::mnuAbout_Click);
-    mkmoney = addMakeMoney(bar, helpPages);
 
     auto *copy = new QShortcut(QKeySequence::Copy, this);
     connect(copy, &QShortcut::activated, this,

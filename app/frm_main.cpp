@@ -3,7 +3,7 @@
 #include "app/colours.h"
 #include "links/page_catalogue.h"
 
-#include <QMenuBar>
+#include <QAction>
 
 namespace kojiban {
 
@@ -71,17 +71,17 @@ frmMain::frmMain(modHelp &helpPages) {
     Frame5 = addPanel(client, "Frame5", layout::Frame5, Qt::black);
     banners = addBanners(Frame5, layout::banners, Qt::AlignHCenter, helpPages);
 
-    QMenuBar *bar = menuBar();
-    bar->setObjectName(QStringLiteral("menuBar"));
-    mnuFile = bar->addMenu(QStringLiteral("&File"));
-    mnuFile->setObjectName(QStringLiteral("mnuFile"));
-    mnuExit = mnuFile->addAction(QStringLiteral("E&xit"));
-    mnuExit->setObjectName(QStringLiteral("mnuExit"));
+    const MenuBar menus = addMenuBar(this, helpPages,
+                                     {.file = {{"mnuExit", QStringLiteral("E&xit")}},
+                                      .updateCaption = QStringLiteral("Check for Software &Update"),
+                                      .firstSeparator = "mnuHelp1",
+                                      .secondSeparator = "mnuHelp2"});
+    mnuFile = menus.mnuFile;
+    mnuExit = menus.file[0];
+    help = menus.help;
+    mkmoney = menus.mkmoney;
     connect(mnuExit, &QAction::triggered, this, &frmMain::mnuExit_Click);
-    help = addHelpMenu(bar, helpPages, QStringLiteral("Check for Software &Update"), "mnuHelp1",
-                       "mnuHelp2");
     connect(help.mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
-    mkmoney = addMakeMoney(bar, helpPages);
 
     // The links come after the picture, which keeps the focus first.
     setTabOrder(PicKanji, Label61);

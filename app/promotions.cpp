@@ -4,6 +4,7 @@
 #include "links/page_catalogue.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -57,8 +58,9 @@ BannerPair addBanners(QWidget *frame5, const Twips &where, Qt::Alignment alignme
     return pair;
 }
 
-HelpMenu addHelpMenu(QMenuBar *bar, modHelp &help, const QString &updateCaption,
-                     const char *firstSeparator, const char *secondSeparator) {
+namespace {
+
+HelpMenu addHelpMenu(QMenuBar *bar, modHelp &help, const MenuBarItems &items) {
     HelpMenu menu{};
     menu.mnuHelp = bar->addMenu(QStringLiteral("&Help"));
     menu.mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
@@ -69,9 +71,9 @@ HelpMenu addHelpMenu(QMenuBar *bar, modHelp &help, const QString &updateCaption,
     };
     menu.mnuOnline = item("mnuOnline", QStringLiteral("&Online Help"));
     menu.mnuVisit = item("mnuVisit", QStringLiteral("&Visit Us Online"));
-    menu.mnuHelp->addSeparator()->setObjectName(QLatin1String(firstSeparator));
-    menu.mnuUpdate = item("mnuUpdate", updateCaption);
-    menu.mnuHelp->addSeparator()->setObjectName(QLatin1String(secondSeparator));
+    menu.mnuHelp->addSeparator()->setObjectName(QLatin1String(items.firstSeparator));
+    menu.mnuUpdate = item("mnuUpdate", items.updateCaption);
+    menu.mnuHelp->addSeparator()->setObjectName(QLatin1String(items.secondSeparator));
     menu.mnuAbout = item("mnuAbout", QStringLiteral("&About Software"));
     QObject::connect(menu.mnuOnline, &QAction::triggered, [&help] { help.OpenHelpWebPage(); });
     QObject::connect(menu.mnuVisit, &QAction::triggered, [&help] { help.OpenHomePage(); });
@@ -85,6 +87,24 @@ QAction *addMakeMoney(QMenuBar *bar, modHelp &help) {
     action->setEnabled(false);
     QObject::connect(action, &QAction::triggered, [&help] { help.OpenFullyBrandedPage(); });
     return action;
+}
+
+} // namespace
+
+MenuBar addMenuBar(QMainWindow *window, modHelp &help, const MenuBarItems &items) {
+    QMenuBar *bar = window->menuBar();
+    bar->setObjectName(QStringLiteral("menuBar"));
+    MenuBar menus{};
+    menus.mnuFile = bar->addMenu(QStringLiteral("&File"));
+    menus.mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    for (const MenuItem &item : items.file) {
+        QAction *action = menus.mnuFile->addAction(item.caption);
+        action->setObjectName(QLatin1String(item.name));
+        menus.file.append(action);
+    }
+    menus.help = addHelpMenu(bar, help, items);
+    menus.mkmoney = addMakeMoney(bar, help);
+    return menus;
 }
 
 } // namespace kojiban

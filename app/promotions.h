@@ -1,14 +1,16 @@
 #pragma once
 
 // The bars that the main and the result window share: the forum line at the top, the two stacked
-// promotional banners at the bottom and the Help menu.
+// promotional banners at the bottom and the menu bar.
 
 #include "links/banner_choice.h"
 #include "ui_kit.h"
 
+#include <QList>
+
 class QAction;
 class QMenu;
-class QMenuBar;
+class QMainWindow;
 
 namespace kojiban {
 
@@ -36,11 +38,30 @@ struct HelpMenu {
     QAction *mnuAbout;
 };
 
-// `separatorNames` name the two separator lines, which differ between the windows.
-HelpMenu addHelpMenu(QMenuBar *bar, modHelp &help, const QString &updateCaption,
-                     const char *firstSeparator, const char *secondSeparator);
+struct MenuItem {
+    const char *name;
+    QString caption;
+};
 
-// The top-level item that is never available to the user.
-QAction *addMakeMoney(QMenuBar *bar, modHelp &help);
+// What differs between the two windows' menus.
+struct MenuBarItems {
+    QList<MenuItem> file;
+    QString updateCaption;
+    // The names of the Help menu's two separator lines.
+    const char *firstSeparator;
+    const char *secondSeparator;
+};
+
+struct MenuBar {
+    QMenu *mnuFile;
+    // The File menu's items, in the order given.
+    QList<QAction *> file;
+    HelpMenu help;
+    // The top-level item that is never available to the user.
+    QAction *mkmoney;
+};
+
+// The window's menu bar: File, Help and "Make Money Online".
+MenuBar addMenuBar(QMainWindow *window, modHelp &help, const MenuBarItems &items);
 
 } // namespace kojiban
