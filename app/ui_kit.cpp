@@ -260,10 +260,11 @@ QWidget *addBlackClientArea(QMainWindow *window, QSize size) {
     return client;
 }
 
-void makeFixedWindow(QWidget *window) {
-    Qt::WindowFlags flags = window->windowFlags() & Qt::WindowType_Mask;
+void makeFixedWindow(QWidget *window, Qt::WindowFlags extra) {
+    // A plain widget without a parent is a window too, but its flags do not say so.
+    Qt::WindowFlags flags = (window->windowFlags() & Qt::WindowType_Mask) | Qt::Window;
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-             Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+             Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint | extra;
     window->setWindowFlags(flags);
     if (window->layout())
         window->layout()->setSizeConstraint(QLayout::SetFixedSize);

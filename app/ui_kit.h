@@ -108,8 +108,9 @@ void identifyWindow(QWidget *window, const char *name);
 // The black client area below the menu bar of the main and the result window.
 QWidget *addBlackClientArea(QMainWindow *window, QSize size);
 
-// Fixed border, close box only, no minimise or maximise.
-void makeFixedWindow(QWidget *window);
+// Fixed border, close box only, no minimise or maximise, at the size the window has or its layout
+// gives it; `extra` adds to those flags.
+void makeFixedWindow(QWidget *window, Qt::WindowFlags extra = {});
 // Centred frame and all: placed before it is shown with the frame the window manager gave the
 // windows before it, and moved once its own frame is known (window_centring.cpp).
 void centreOnScreen(QWidget *window);

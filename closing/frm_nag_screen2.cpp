@@ -69,8 +69,7 @@ frmNagScreen2::frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBox
     , referral_(referral)
     , messages_(messages)
     , random_(random) {
-    setObjectName(QStringLiteral("frmNagScreen2"));
-    setWindowRole(objectName()); // lets scripts and window managers tell the windows apart
+    identifyWindow(this, "frmNagScreen2");
     setFixedSize(layout::client);
     setBackground(this, Qt::white);
     setTextColor(this, Qt::black);
@@ -153,19 +152,14 @@ frmNagScreen2::frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBox
     txtFriendEmail->setAccessibleName(prompts::friendEmail);
     txtMessage->setAccessibleName(prompts::message);
 
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                            Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint;
-    setWindowFlags(flags);
+    makeFixedWindow(this, Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
     cmdClose->setFocus();
 }
 
 void frmNagScreen2::Form_Load(bool show) {
-    setWindowTitle(title);
     lblNagScreen2Caption->setText(title);
     lblNagScreen2Caption->adjustSize();
-    setWindowIcon(programIcon());
     picNagscreen2Icon->setPixmap(iconPictures().ListImages(1));
     // The one reseed after start-up: the appeal, and every draw after it, follows from the
     // moment this screen is first needed rather than from the draws made before.
