@@ -17,7 +17,7 @@ Application::Application(Services &services)
     , flow_(*this, kanji_, services.clock)
     , main_([this] { return loadMain(); })
     , display_([this] { return loadDisplay(); })
-    , nag_([this] { return loadNagScreen(nagLoadShows_); })
+    , nag_([this] { return loadNagScreen(); })
     , about_([this] { return new frmAbout(help_, aboutOwner_); }) {
     installAccessibility();
 }
@@ -68,10 +68,6 @@ void Application::QuitApplication() {
     services_.processExit.end(0);
 }
 
-frmNagScreen2 &Application::nagScreen() {
-    return nag_.get();
-}
-
 void Application::unloadMain() {
     flow_.abandon();
     if (main_.release())
@@ -96,14 +92,11 @@ void Application::leavingStep() {
 }
 
 void Application::showNagScreen() {
-    frmNagScreen2 *nag = nag_.loaded();
-    if (nag)
-        nag->showTopmost();
-    else
-        nag = &nag_.get(); // loading shows it, without taking the keyboard
+    frmNagScreen2 &nag = nag_.get();
+    nag.showTopmost();
     // The user has just left the window that had the keyboard: Enter or Space now presses Exit
     // here rather than going to whichever window the desktop picks next.
-    nag->activateWindow();
+    nag.activateWindow();
 }
 
 void Application::hideNagScreen() {
@@ -111,10 +104,8 @@ void Application::hideNagScreen() {
         loaded->hide();
         return;
     }
-    // First use: load it without letting it reach the screen.
-    nagLoadShows_ = false;
+    // First use: loaded, never shown, so it never reaches the screen.
     nag_.get();
-    nagLoadShows_ = true;
 }
 
 void Application::showAbout(QWidget *owner) {
@@ -190,11 +181,11 @@ frmDisplay *Application::loadDisplay() {
     return form;
 }
 
-frmNagScreen2 *Application::loadNagScreen(bool show) {
+frmNagScreen2 *Application::loadNagScreen() {
     auto *form = new frmNagScreen2(help_, referral_, services_.messages, services_.random);
     form->installEventFilter(this);
     connect(form, &frmNagScreen2::cmdClose_Click, this, &Application::QuitApplication);
-    form->Form_Load(show);
+    form->Form_Load();
     return form;
 }
 

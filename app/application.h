@@ -24,10 +24,10 @@ public:
     void QuitApplication();
     void CoBrand_Randomize();
 
-    // Each use loads its window if needed.
+    // Each use loads its window if needed; none of them shows it.
     frmMain &main() { return main_.get(); }
     frmDisplay &display() { return display_.get(); }
-    frmNagScreen2 &nagScreen();
+    frmNagScreen2 &nagScreen() { return nag_.get(); }
     frmMain *loadedMain() const { return main_.loaded(); }
     frmDisplay *loadedDisplay() const { return display_.loaded(); }
     frmNagScreen2 *loadedNagScreen() const { return nag_.loaded(); }
@@ -56,7 +56,7 @@ private:
     void leavingStep();
     frmMain *loadMain();
     frmDisplay *loadDisplay();
-    frmNagScreen2 *loadNagScreen(bool show);
+    frmNagScreen2 *loadNagScreen();
     void bringForward(QWidget &window, QWidget *focus);
 
     Services &services_;
@@ -68,7 +68,6 @@ private:
     FormSlot<frmDisplay> display_;
     FormSlot<frmNagScreen2> nag_;
     FormSlot<frmAbout> about_;
-    bool nagLoadShows_ = true;
     bool goingBack_ = false;
     QWidget *aboutOwner_ = nullptr;
     bool quitting_ = false;

@@ -157,7 +157,7 @@ frmNagScreen2::frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBox
     cmdClose->setFocus();
 }
 
-void frmNagScreen2::Form_Load(bool show) {
+void frmNagScreen2::Form_Load() {
     lblNagScreen2Caption->setText(title);
     lblNagScreen2Caption->adjustSize();
     picNagscreen2Icon->setPixmap(iconPictures().ListImages(1));
@@ -167,8 +167,6 @@ void frmNagScreen2::Form_Load(bool show) {
     Label2->setText(appealText(appealIndexFor(random_.next())));
     shrinkToFit(Label2, Label2->size());
     centreOnScreen(this);
-    if (show)
-        showTopmost();
 }
 
 void frmNagScreen2::showTopmost() {

@@ -23,8 +23,8 @@ public:
     frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBoxes &messages,
                   RandomSource &random);
 
-    // Prepares the window; shows it above other windows unless it was loaded only to be hidden.
-    void Form_Load(bool show);
+    // Prepares the window, without showing it.
+    void Form_Load();
     // Shown above ordinary windows without taking the focus from the user.
     void showTopmost();
     void cmdSubmit_Click();
