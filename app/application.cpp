@@ -3,9 +3,8 @@
 #include "accessibility.h"
 #include "links/update_reminder.h"
 
-#include <QCloseEvent>
+#include <QEvent>
 #include <QPointer>
-#include <QPushButton>
 
 namespace kojiban {
 

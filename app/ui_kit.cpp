@@ -3,11 +3,9 @@
 #include "app/colours.h"
 #include "app/identity.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
-#include <QStyle>
 
 namespace kojiban {
 
