@@ -106,7 +106,7 @@ void ReadingFlowTest::pause_data() {
         << QStringList{"please wait", "wait 2 s", "timer fires early", "wait 1 s", "reading 26"};
     QTest::newRow("a second click is ignored")
         << QList{ClickAgain, Wait3s}
-        << QStringList{"please wait", "click again", "wait 3 s", "reading 26"};
+        << QStringList{"please wait", "click again", "second click", "wait 3 s", "reading 26"};
     QTest::newRow("leaving at once") << QList{Leave} << QStringList{"please wait", "leave"};
     QTest::newRow("leaving after two seconds")
         << QList{Wait2s, Leave} << QStringList{"please wait", "wait 2 s", "leave"};
@@ -141,9 +141,10 @@ void ReadingFlowTest::pause() {
     // One step on each turn of the event loop while the reading waits; a reading still waiting
     // after the last step is logged and dropped, so that a fault ends the test instead of hanging.
     qsizetype next = 0;
+    int clicksQueued = 0;
     QTimer driver;
     connect(&driver, &QTimer::timeout, [&] {
-        if (!flow.inProgress())
+        if (!flow.inProgress() || clicksQueued > 0)
             return;
         if (next == steps.size()) {
             log << QStringLiteral("still waiting");
@@ -166,7 +167,16 @@ void ReadingFlowTest::pause() {
             clock.fireEarly();
             break;
         case Step::ClickAgain:
-            flow.PicKanji_Click();
+            // Queued as a real click is: this timer does not fire again inside its own slot.
+            ++clicksQueued;
+            QMetaObject::invokeMethod(
+                &driver,
+                [&] {
+                    --clicksQueued;
+                    log << QStringLiteral("second click");
+                    flow.PicKanji_Click();
+                },
+                Qt::QueuedConnection);
             break;
         case Step::Leave:
             flow.abandon();
