@@ -10,6 +10,7 @@
 #include "oracle/kanji_table.h"
 #include "oracle/reading_flow.h"
 #include "os/services.h"
+#include "popup_menus.h"
 
 namespace kojiban {
 
@@ -63,6 +64,7 @@ private:
     modHelp help_;
     modKanji kanji_;
     modTellAFriend referral_;
+    ApplicationPopupMenus popups_;
     ReadingFlow flow_;
     FormSlot<frmMain> main_;
     FormSlot<frmDisplay> display_;

@@ -4,10 +4,10 @@
 
 namespace kojiban {
 
-ReadingFlow::ReadingFlow(ReadingWindows &windows, modKanji &kanji, Clock &clock)
+ReadingFlow::ReadingFlow(ReadingWindows &windows, modKanji &kanji, Clock &clock, PopupMenus &popups)
     : windows_(windows)
     , kanji_(kanji)
-    , pause_(clock) {}
+    , pause_(clock, popups) {}
 
 void ReadingFlow::PicKanji_Click() {
     if (pause_.waiting())

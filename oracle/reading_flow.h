@@ -21,7 +21,7 @@ class ReadingFlow {
 public:
     static constexpr std::chrono::seconds pauseLength{3};
 
-    ReadingFlow(ReadingWindows &windows, modKanji &kanji, Clock &clock);
+    ReadingFlow(ReadingWindows &windows, modKanji &kanji, Clock &clock, PopupMenus &popups);
     void PicKanji_Click();
     // The main window has gone: the reading in progress, if any, is dropped.
     void abandon() { pause_.cancel(); }

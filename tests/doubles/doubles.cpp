@@ -40,6 +40,14 @@ void FakeClock::advance(std::chrono::nanoseconds by) {
             call.fn();
 }
 
+void FakeClock::fireEarly() {
+    auto due = std::move(pending_);
+    pending_.clear();
+    for (auto &call : due)
+        if (call.context)
+            call.fn();
+}
+
 float ScriptedRandom::next() {
     ++draws;
     if (values.empty())

@@ -43,6 +43,8 @@ public:
                 std::function<void()> fn) override;
     // Moves the monotonic clock on and runs every call that has come due.
     void advance(std::chrono::nanoseconds by);
+    // Runs every pending call now, before its deadline, as a system timer that wakes early does.
+    void fireEarly();
 
     QDateTime now = QDateTime(QDate(2026, 12, 13), QTime(12, 0));
     std::chrono::nanoseconds monotonic{1'000'000'000};
