@@ -17,7 +17,7 @@ Application::Application(Services &services)
     , main_([this] { return loadMain(); })
     , display_([this] { return loadDisplay(); })
     , nag_([this] { return loadNagScreen(); })
-    , about_([this] { return new frmAbout(help_, aboutOwner_); }) {
+    , about_([this] { return new frmAbout(help_); }) {
     installAccessibility();
 }
 
@@ -109,8 +109,9 @@ void Application::hideNagScreen() {
 
 void Application::showAbout(QWidget *owner) {
     const QPointer<QWidget> openedBy = owner;
-    aboutOwner_ = owner;
     frmAbout &about = about_.get();
+    // Owned by the window that opened it, so that the window manager keeps it above that one.
+    about.setParent(owner, about.windowFlags());
     centreOnScreen(&about);
     about.exec();
     about_.release();

@@ -71,7 +71,6 @@ private:
     FormSlot<frmNagScreen2> nag_;
     FormSlot<frmAbout> about_;
     bool goingBack_ = false;
-    QWidget *aboutOwner_ = nullptr;
     bool quitting_ = false;
     bool ended_ = false;
 };

@@ -21,8 +21,7 @@ constexpr Twips Line2{0, 3480, 6150, 15};
 
 } // namespace layout
 
-frmAbout::frmAbout(modHelp &help, QWidget *owner)
-    : QDialog(owner) {
+frmAbout::frmAbout(modHelp &help) {
     identifyWindow(this, "frmAbout");
     setModal(true);
     setFixedSize(layout::client);

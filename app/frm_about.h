@@ -14,8 +14,7 @@ class modHelp;
 class frmAbout : public QDialog {
     Q_OBJECT
 public:
-    // Owned by the window that opened it, so that the window manager keeps it above that one.
-    frmAbout(modHelp &help, QWidget *owner);
+    explicit frmAbout(modHelp &help);
 
     QPushButton *cmdOK;
     PictureBox *picIcon;

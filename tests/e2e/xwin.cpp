@@ -89,21 +89,27 @@ std::optional<std::string> textProperty(Window w, const char *name, Atom type) {
     return text;
 }
 
-long pidOf(Window w) {
+std::vector<unsigned long> cardinals(Window w, const char *name, Atom type) {
     Atom actual = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char *data = nullptr;
-    const Atom property = XInternAtom(display, "_NET_WM_PID", False);
-    long pid = 0;
-    if (XGetWindowProperty(display, w, property, 0, 1, False, XA_CARDINAL, &actual, &format, &count,
-                           &after, &data) == Success &&
-        data) {
-        if (count == 1 && format == 32)
-            pid = *reinterpret_cast<long *>(data);
-        XFree(data);
+    std::vector<unsigned long> values;
+    if (XGetWindowProperty(display, w, XInternAtom(display, name, False), 0, 4096, False, type,
+                           &actual, &format, &count, &after, &data) != Success ||
+        !data)
+        return values;
+    if (actual == type && format == 32) {
+        const auto *longs = reinterpret_cast<unsigned long *>(data);
+        values.assign(longs, longs + count);
     }
-    return pid;
+    XFree(data);
+    return values;
+}
+
+long pidOf(Window w) {
+    const auto pid = cardinals(w, "_NET_WM_PID", XA_CARDINAL);
+    return pid.size() == 1 ? static_cast<long>(pid.front()) : 0;
 }
 
 // Polls until `done` holds or `ms` have passed.
@@ -154,24 +160,6 @@ Window clientOf(Window top, int depth = 0) {
             if (Window client = clientOf(child, depth + 1); client != child || hasWmState(child))
                 return client;
     return top;
-}
-
-std::vector<unsigned long> cardinals(Window w, const char *name, Atom type) {
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    std::vector<unsigned long> values;
-    if (XGetWindowProperty(display, w, XInternAtom(display, name, False), 0, 4096, False, type,
-                           &actual, &format, &count, &after, &data) != Success ||
-        !data)
-        return values;
-    if (actual == type && format == 32) {
-        const auto *longs = reinterpret_cast<unsigned long *>(data);
-        values.assign(longs, longs + count);
-    }
-    XFree(data);
-    return values;
 }
 
 // The window manager's check window, when one runs.

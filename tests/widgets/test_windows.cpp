@@ -120,7 +120,7 @@ void WindowsTest::controlsSitWhereTheLayoutPutsThem() {
     QFETCH(QRect, expected);
     QWidget *form = nullptr;
     modHelp help(f->fake.urls);
-    frmAbout about(help, nullptr);
+    frmAbout about(help);
     if (window == "frmMain")
         form = &f->app->main();
     else if (window == "frmDisplay")
