@@ -1,7 +1,7 @@
 #include "accessibility.h"
 
-#include "closing/frm_nag_screen2.h"
-#include "ui_kit.h"
+#include "closing/window/frm_nag_screen2.h"
+#include "ui/ui_kit.h"
 
 #include <QAccessibleWidget>
 

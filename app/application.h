@@ -1,7 +1,7 @@
 #pragma once
 
-#include "closing/frm_nag_screen2.h"
 #include "closing/referral.h"
+#include "closing/window/frm_nag_screen2.h"
 #include "form_slot.h"
 #include "frm_about.h"
 #include "frm_display.h"

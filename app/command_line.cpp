@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "ui/identity.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 

@@ -1,9 +1,9 @@
 #include "frm_about.h"
 
-#include "app/colours.h"
-#include "app/identity.h"
-#include "app/white_button.h"
 #include "links/page_catalogue.h"
+#include "ui/colours.h"
+#include "ui/identity.h"
+#include "ui/white_button.h"
 
 namespace kojiban {
 

@@ -1,7 +1,7 @@
 #include "frm_display.h"
 
-#include "app/colours.h"
-#include "app/white_button.h"
+#include "ui/colours.h"
+#include "ui/white_button.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "frm_main.h"
 
-#include "app/colours.h"
 #include "links/page_catalogue.h"
+#include "ui/colours.h"
 
 #include <QAction>
 

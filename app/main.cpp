@@ -1,8 +1,8 @@
 #include "app/application.h"
 #include "app/command_line.h"
-#include "app/identity.h"
 #include "os/platform_choice.h"
 #include "os/vanished_windows.h"
+#include "ui/identity.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "promotions.h"
 
-#include "app/colours.h"
 #include "links/page_catalogue.h"
+#include "ui/colours.h"
 
 #include <QApplication>
 #include <QMainWindow>

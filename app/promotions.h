@@ -4,7 +4,7 @@
 // promotional banners at the bottom and the menu bar.
 
 #include "links/banner_choice.h"
-#include "ui_kit.h"
+#include "ui/ui_kit.h"
 
 #include <QList>
 

@@ -2,7 +2,7 @@
 
 // The few kinds of control the windows are built from.
 
-#include "oracle/image_list.h"
+#include "assets/image_list.h"
 #include "twips.h"
 
 #include <QColor>

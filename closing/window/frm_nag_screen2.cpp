@@ -1,12 +1,12 @@
 #include "frm_nag_screen2.h"
 
-#include "app/colours.h"
-#include "app/identity.h"
-#include "appeal.h"
+#include "closing/appeal.h"
+#include "closing/referral.h"
 #include "links/page_catalogue.h"
 #include "os/message_boxes.h"
 #include "os/random_source.h"
-#include "referral.h"
+#include "ui/colours.h"
+#include "ui/identity.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #include "ui_kit.h"
 
-#include "app/colours.h"
-#include "app/identity.h"
+#include "ui/colours.h"
+#include "ui/identity.h"
 
 #include <QKeyEvent>
 #include <QLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ui_kit.h"
+#include "ui/ui_kit.h"
 
 #include <QWidget>
 

@@ -1,0 +1,50 @@
+#!/bin/bash
+# Fails when a file includes from a folder above its own: dependencies run one way only.
+# Usage: check-layers.sh SOURCE_DIR
+set -euo pipefail
+cd "$1"
+
+# What each folder may include from, besides itself. A deeper folder is checked before its parent.
+declare -A may_use=(
+    [os]=""
+    [oracle]="os"
+    [links]="os"
+    [closing/window]="closing links os ui assets"
+    [closing]="links os"
+    [assets]=""
+    [ui]="assets"
+    [app]="closing/window closing oracle links os ui assets"
+)
+folders=(os oracle links closing/window closing assets ui app)
+
+folder_of() { # folder_of PATH: the checked folder that PATH lies in, deepest first
+    local folder
+    for folder in closing/window "${folders[@]}"; do
+        [[ $1 == "$folder"/* ]] && { echo "$folder"; return; }
+    done
+}
+
+faults=0
+for folder in "${folders[@]}"; do
+    while IFS= read -r file; do
+        [[ $(folder_of "$file") == "$folder" ]] || continue
+        while IFS= read -r included; do
+            target=$(folder_of "$included")
+            [[ -z $target || $target == "$folder" ]] && continue
+            [[ " ${may_use[$folder]} " == *" $target "* ]] && continue
+            echo "$file includes $included: $folder may not use $target" >&2
+            faults=$((faults + 1))
+        done < <(sed -n 's/^#include "\([^"]*\/[^"]*\)".*/\1/p' "$file")
+    done < <(find "$folder" -name '*.h' -o -name '*.cpp' -o -name '*.h.in' | sort)
+done
+
+# The rules build against Qt Core alone, so <QWidget> does not compile there; the long form
+# would, and would tie them to a screen.
+if grep -rn --include='*.h' --include='*.cpp' --exclude-dir=window -E '#include <Qt(Gui|Widgets)/' \
+    oracle links closing >&2; then
+    echo "the rules include window headers" >&2
+    faults=$((faults + 1))
+fi
+
+((faults == 0)) && echo "layers: every include points down"
+exit $((faults > 0))
