@@ -49,17 +49,16 @@ void Application::CoBrand_Randomize() {
 }
 
 void Application::QuitApplication() {
-    // Re-entered from the closing screen's unload step; the inner call ends the process and the
-    // outer pass must not go on.
     quitting_ = true;
     about_.release();
     unloadDisplay();
+    // A call after the end (where ending returns, as it does under test) ends nothing again.
     if (ended_)
         return;
     unloadMain();
-    if (ended_)
-        return;
     unloadNagScreen();
+    // The closing screen's unload step re-enters the quit, and that inner call ends the process:
+    // this outer pass must not end it a second time.
     if (ended_)
         return;
     ended_ = true;
