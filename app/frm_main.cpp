@@ -1,7 +1,6 @@
 #include "frm_main.h"
 
 #include "app/colours.h"
-#include "links/page_catalogue.h"
 
 #include <QAction>
 
