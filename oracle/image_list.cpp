@@ -15,7 +15,7 @@ QPixmap ImageList::ListImages(int n) const {
         return {};
     const QString path = pathOf_(n);
     // Decoded here rather than through a throw-away QIcon: every such icon puts its pixmap into
-    // QPixmapCache under a key of its own, so each window opened added another copy (up to the
+    // QPixmapCache under a key of its own, so each window opened would add another copy (up to the
     // cache's 10 MiB), and Qt 6.4 never forgets the keys of evicted entries.
     QString chosen = path;
     qreal ratio = 1.0;
@@ -48,7 +48,7 @@ namespace {
 
 // Every size from 16 to 256 pixels, so that title bars, task bars and task switchers each find
 // theirs instead of enlarging the 32-pixel picture. One icon for all the windows: a new icon per
-// window was converted afresh by the window system plug-in each time.
+// window would be converted afresh by the window system plug-in each time.
 QIcon iconInAllSizes() {
     QIcon sizes;
     for (const int size : {16, 32, 48, 64, 128, 256})
