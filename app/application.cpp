@@ -17,7 +17,7 @@ Application::Application(Services &services)
     , main_([this] { return loadMain(); })
     , display_([this] { return loadDisplay(); })
     , nag_([this] { return loadNagScreen(); })
-    , about_([this] { return new frmAbout(help_); }) {
+    , about_([this] { return new frmAbout(help_, pictures_); }) {
     installAccessibility();
 }
 
@@ -49,17 +49,16 @@ void Application::CoBrand_Randomize() {
 }
 
 void Application::QuitApplication() {
-    // Re-entered from the closing screen's unload step; the inner call ends the process and the
-    // outer pass must not go on.
     quitting_ = true;
     about_.release();
     unloadDisplay();
+    // A call after the end (where ending returns, as it does under test) ends nothing again.
     if (ended_)
         return;
     unloadMain();
-    if (ended_)
-        return;
     unloadNagScreen();
+    // The closing screen's unload step re-enters the quit, and that inner call ends the process:
+    // this outer pass must not end it a second time.
     if (ended_)
         return;
     ended_ = true;
@@ -158,7 +157,7 @@ void Application::showReading(const modKanji &reading) {
 }
 
 frmMain *Application::loadMain() {
-    auto *form = new frmMain(help_);
+    auto *form = new frmMain(help_, pictures_);
     centreOnScreen(form);
     form->installEventFilter(this);
     // Queued: the reading waits in an event loop of its own, which must not run inside the
@@ -172,7 +171,7 @@ frmMain *Application::loadMain() {
 }
 
 frmDisplay *Application::loadDisplay() {
-    auto *form = new frmDisplay(help_);
+    auto *form = new frmDisplay(help_, pictures_);
     centreOnScreen(form);
     form->installEventFilter(this);
     connect(form, &frmDisplay::cmdOK_Click, this, &Application::goBack);
@@ -182,7 +181,8 @@ frmDisplay *Application::loadDisplay() {
 }
 
 frmNagScreen2 *Application::loadNagScreen() {
-    auto *form = new frmNagScreen2(help_, referral_, services_.messages, services_.random);
+    auto *form =
+        new frmNagScreen2(help_, pictures_, referral_, services_.messages, services_.random);
     form->installEventFilter(this);
     connect(form, &frmNagScreen2::cmdClose_Click, this, &Application::QuitApplication);
     form->Form_Load();

@@ -65,6 +65,8 @@ private:
     modKanji kanji_;
     modTellAFriend referral_;
     ApplicationPopupMenus popups_;
+    // Before the windows, which use them, and so dropped after them.
+    const SharedPictures pictures_;
     ReadingFlow flow_;
     FormSlot<frmMain> main_;
     FormSlot<frmDisplay> display_;

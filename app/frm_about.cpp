@@ -21,12 +21,13 @@ constexpr Twips Line2{0, 3480, 6150, 15};
 
 } // namespace layout
 
-frmAbout::frmAbout(modHelp &help) {
-    identifyWindow(this, "frmAbout");
+frmAbout::frmAbout(modHelp &help, const SharedPictures &pictures) {
+    identifyWindow(this, "frmAbout", pictures.programIcon());
     setModal(true);
     setFixedSize(layout::client);
     setBackground(this, Qt::black);
     const QColor &pink = colours::linkPink;
+    const QCursor &hand = pictures.hand(HandCursor::Shaded);
 
     cmdOK = addWhiteButton(this, "cmdOK", QStringLiteral("&OK"), layout::cmdOK);
     cmdOK->setDefault(true);
@@ -50,7 +51,7 @@ frmAbout::frmAbout(modHelp &help) {
     Label2 = addLabel(this, "Label2", QStringLiteral(KOJIBAN_TITLE), layout::Label2,
                       verdana(9.75, true), Qt::white);
     lblCoBrand = addLink(this, "lblCoBrand", QStringLiteral("Click here for more details"),
-                         layout::lblCoBrand, verdana(8.25, true, true), pink, HandCursor::Shaded);
+                         layout::lblCoBrand, verdana(8.25, true, true), pink, hand);
     Label3 = addLabel(this, "Label3",
                       QStringLiteral("Home Business Opportunity. Start your own Internet business "
                                      "and make money online. Get this software fully branded for "
@@ -60,7 +61,7 @@ frmAbout::frmAbout(modHelp &help) {
     Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblHomePage =
         addLink(this, "lblHomePage", QStringLiteral("Click here to visit ") + publisherSiteName(),
-                layout::lblHomePage, verdana(8.25, true, true), pink, HandCursor::Shaded);
+                layout::lblHomePage, verdana(8.25, true, true), pink, hand);
     connect(lblHomePage, &LinkLabel::clicked, [&help] { help.OpenHomePage(); });
     connect(lblCoBrand, &LinkLabel::clicked, [&help] { help.OpenFullyBrandedPage(); });
 

@@ -14,7 +14,7 @@ class modHelp;
 class frmAbout : public QDialog {
     Q_OBJECT
 public:
-    explicit frmAbout(modHelp &help);
+    frmAbout(modHelp &help, const SharedPictures &pictures);
 
     QPushButton *cmdOK;
     PictureBox *picIcon;

@@ -47,12 +47,12 @@ QPushButton *addButton(QWidget *parent, const char *name, const QString &caption
 
 } // namespace
 
-frmDisplay::frmDisplay(modHelp &helpPages) {
-    identifyWindow(this, "frmDisplay");
+frmDisplay::frmDisplay(modHelp &helpPages, const SharedPictures &pictures) {
+    identifyWindow(this, "frmDisplay", pictures.programIcon());
     QWidget *client = addBlackClientArea(this, layout::client);
 
     Frame2 = addPanel(client, "Frame2", layout::Frame2, Qt::black);
-    Label61 = addForumBanner(Frame2, layout::Label61, helpPages);
+    Label61 = addForumBanner(Frame2, layout::Label61, helpPages, pictures);
 
     Frame1 = addPanel(client, "Frame1", layout::Frame1, Qt::black);
     picResult = new PictureBox(Frame1);
@@ -80,7 +80,7 @@ frmDisplay::frmDisplay(modHelp &helpPages) {
         centreOnAxis(label);
 
     Frame5 = addPanel(client, "Frame5", layout::Frame5, Qt::black);
-    banners = addBanners(Frame5, layout::banners, Qt::AlignLeft, helpPages);
+    banners = addBanners(Frame5, layout::banners, Qt::AlignLeft, helpPages, pictures);
     cmdOK = addButton(Frame5, "cmdOK", QStringLiteral("&Back"), layout::cmdOK);
     cmdExit = addButton(Frame5, "cmdExit", QStringLiteral("&Exit"), layout::cmdExit);
     connect(cmdOK, &QPushButton::clicked, this, &frmDisplay::cmdOK_Click);

@@ -14,7 +14,7 @@ class modHelp;
 class frmDisplay : public QMainWindow {
     Q_OBJECT
 public:
-    explicit frmDisplay(modHelp &help);
+    frmDisplay(modHelp &help, const SharedPictures &pictures);
 
     void showReading(const QPixmap &picture, const QString &englishName,
                      const QString &japaneseName, const QString &description);

@@ -1,6 +1,5 @@
 #include "frm_main.h"
 
-#include "links/page_catalogue.h"
 #include "ui/colours.h"
 
 #include <QAction>
@@ -27,12 +26,12 @@ constexpr Twips banners{240, 120, 5985, 615};
 
 } // namespace layout
 
-frmMain::frmMain(modHelp &helpPages) {
-    identifyWindow(this, "frmMain");
+frmMain::frmMain(modHelp &helpPages, const SharedPictures &pictures) {
+    identifyWindow(this, "frmMain", pictures.programIcon());
     QWidget *client = addBlackClientArea(this, layout::client);
 
     Frame2 = addPanel(client, "Frame2", layout::Frame2, Qt::black);
-    Label61 = addForumBanner(Frame2, layout::Label61, helpPages);
+    Label61 = addForumBanner(Frame2, layout::Label61, helpPages, pictures);
 
     Frame1 = addPanel(client, "Frame1", layout::Frame1, Qt::black);
     Label5 = addLabel(Frame1, "Label5", QStringLiteral("Welcome to the Japanese Kanji !"),
@@ -43,7 +42,7 @@ frmMain::frmMain(modHelp &helpPages) {
 
     PicKanji = new PictureBox(Frame1);
     place(PicKanji, "PicKanji", layout::PicKanji);
-    PicKanji->makeClickable(HandCursor::Shaded);
+    PicKanji->makeClickable(pictures.hand(HandCursor::Shaded));
     PicKanji->setPicture(stonePictures().ListImages(16));
     PicKanji->setAccessibleName(QStringLiteral("Draw a Kanji stone"));
     PicKanji->setAccessibleDescription(
@@ -69,7 +68,7 @@ frmMain::frmMain(modHelp &helpPages) {
     lblClickMessage->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     Frame5 = addPanel(client, "Frame5", layout::Frame5, Qt::black);
-    banners = addBanners(Frame5, layout::banners, Qt::AlignHCenter, helpPages);
+    banners = addBanners(Frame5, layout::banners, Qt::AlignHCenter, helpPages, pictures);
 
     const MenuBar menus = addMenuBar(this, helpPages,
                                      {.file = {{"mnuExit", QStringLiteral("E&xit")}},

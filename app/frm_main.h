@@ -12,7 +12,7 @@ class modHelp;
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit frmMain(modHelp &help);
+    frmMain(modHelp &help, const SharedPictures &pictures);
 
     // Idle: the kanji picture shows. Waiting: the "Please Wait" panel takes its place.
     void showIdle();
@@ -30,7 +30,7 @@ public:
     QFrame *Frame5;
     BannerPair banners;
     // The stone pictures, picture n showing stone n.
-    const ImageList &IMGKanji = stonePictures();
+    const ImageList IMGKanji = stonePictures();
     QMenu *mnuFile;
     QAction *mnuExit;
     HelpMenu help;

@@ -10,9 +10,10 @@
 
 namespace kojiban {
 
-LinkLabel *addForumBanner(QWidget *frame2, const Twips &where, modHelp &help) {
+LinkLabel *addForumBanner(QWidget *frame2, const Twips &where, modHelp &help,
+                          const SharedPictures &pictures) {
     auto *label = addLink(frame2, "Label61", forumBannerCaption(), where, verdana(8.25, true, true),
-                          colours::linkPink, HandCursor::Plain);
+                          colours::linkPink, pictures.hand(HandCursor::Plain));
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setWordWrap(true);
     // The line is a little wider than its strip on the main window; wrapped within the strip, no
@@ -36,14 +37,15 @@ void BannerPair::apply(BannerAction action) {
         bringToFront(lblFullBrand);
 }
 
-BannerPair addBanners(QWidget *frame5, const Twips &where, Qt::Alignment alignment, modHelp &help) {
+BannerPair addBanners(QWidget *frame5, const Twips &where, Qt::Alignment alignment, modHelp &help,
+                      const SharedPictures &pictures) {
     // Opaque, so that the banner in front hides the one behind. The layout gives them the
     // desktop's menu text colour as their ground: dark on the usual light menus, near the black
     // of the frame around them.
     const QColor ground = QApplication::palette("QMenu").color(QPalette::Text);
     auto make = [&](const char *name, const QString &caption, HandCursor cursor) {
         auto *label = addLink(frame5, name, caption, where, verdana(8.25, true, true),
-                              colours::linkPink, cursor);
+                              colours::linkPink, pictures.hand(cursor));
         label->setAlignment(alignment | Qt::AlignTop);
         label->setWordWrap(true);
         setBackground(label, ground);

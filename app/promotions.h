@@ -16,7 +16,8 @@ namespace kojiban {
 
 class modHelp;
 
-LinkLabel *addForumBanner(QWidget *frame2, const Twips &where, modHelp &help);
+LinkLabel *addForumBanner(QWidget *frame2, const Twips &where, modHelp &help,
+                          const SharedPictures &pictures);
 
 struct BannerPair {
     LinkLabel *lblFullBrand;
@@ -28,7 +29,8 @@ struct BannerPair {
 };
 
 // Both banners at `where`, the full-branding one in front.
-BannerPair addBanners(QWidget *frame5, const Twips &where, Qt::Alignment alignment, modHelp &help);
+BannerPair addBanners(QWidget *frame5, const Twips &where, Qt::Alignment alignment, modHelp &help,
+                      const SharedPictures &pictures);
 
 struct HelpMenu {
     QMenu *mnuHelp;

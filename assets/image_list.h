@@ -22,13 +22,26 @@ private:
 };
 
 // The fifty stone pictures, picture n showing stone n.
-const ImageList &stonePictures();
+ImageList stonePictures();
 // The one-entry list holding the program icon.
-const ImageList &iconPictures();
-// The program icon in every size from 16 to 256 pixels, for title bars, task bars and switchers.
-QIcon programIcon();
+ImageList iconPictures();
 
 enum class HandCursor { Shaded, Plain };
-QCursor handCursor(HandCursor variant);
+
+// The pictures that every window uses: made once by the owner of the windows, handed to each
+// window it builds, and dropped with them. Needs the QGuiApplication.
+class SharedPictures {
+public:
+    SharedPictures();
+    // The program icon in every size from 16 to 256 pixels, for title bars, task bars and
+    // switchers.
+    const QIcon &programIcon() const { return programIcon_; }
+    const QCursor &hand(HandCursor variant) const;
+
+private:
+    QIcon programIcon_;
+    QCursor shadedHand_;
+    QCursor plainHand_;
+};
 
 } // namespace kojiban

@@ -33,7 +33,7 @@ QString appealText(int k) {
                site +
                QStringLiteral(" develop and maintain this software visit Orbelune regularly.");
     case 3:
-        // "activites" (sic): this text is shown letter for letter as it has always read.
+        // "activites" (sic): the appeal is shown letter for letter, slip included.
         return site + QStringLiteral(" needs your help. All you need to do is visit ") + site +
                QStringLiteral(
                    " regularly and take part in the various discussions and activites to "

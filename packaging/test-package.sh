@@ -19,9 +19,11 @@ fail() {
     failures=$((failures + 1))
 }
 
-# -B keeps CPack's staging folder and the package out of the build tree. Naming a generator
-# without a "preinstall" step keeps CPack from building the tree first: the package holds what
-# is built, and nothing is relinked under the other tests' feet.
+# -B keeps CPack's staging folder and the package out of the build tree. Before it installs,
+# CPack runs the build tool's "preinstall" target, which with Makefiles brings the whole tree up
+# to date; it skips that step for a generator that has no such target, as Ninja has none. So the
+# tree is said to be a Ninja one (Ninja is neither run nor needed): the package holds what is
+# already built, and nothing is relinked under the feet of the tests running beside this one.
 if ! cpack -G DEB -B "$work/out" --config "$config" -D CPACK_CMAKE_GENERATOR=Ninja \
     >"$work/cpack.log" 2>&1; then
     cat "$work/cpack.log" >&2

@@ -77,9 +77,9 @@ QLabel *addLabel(QWidget *parent, const char *name, const QString &text, const T
     return label;
 }
 
-LinkLabel::LinkLabel(QWidget *parent, HandCursor cursor)
+LinkLabel::LinkLabel(QWidget *parent, const QCursor &cursor)
     : QLabel(parent) {
-    setCursor(handCursor(cursor));
+    setCursor(cursor);
     // Reached with Tab after the window's other controls; a click does not move the focus.
     setFocusPolicy(Qt::TabFocus);
 }
@@ -159,7 +159,7 @@ void shrinkToFit(QLabel *label, QSize room) {
 }
 
 LinkLabel *addLink(QWidget *parent, const char *name, const QString &text, const Twips &where,
-                   const QFont &font, const QColor &color, HandCursor cursor) {
+                   const QFont &font, const QColor &color, const QCursor &cursor) {
     auto *label = new LinkLabel(parent, cursor);
     setUp(label, name, text, where, font, color);
     return label;
@@ -186,9 +186,9 @@ void PictureBox::setPicture(const QPixmap &picture) {
         resize(picture.deviceIndependentSize().toSize() + QSize(2, 2));
 }
 
-void PictureBox::makeClickable(HandCursor cursor) {
+void PictureBox::makeClickable(const QCursor &cursor) {
     clickable_ = true;
-    setCursor(handCursor(cursor));
+    setCursor(cursor);
     setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -239,11 +239,11 @@ void Circle::paintEvent(QPaintEvent *) {
     painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
-void identifyWindow(QWidget *window, const char *name) {
+void identifyWindow(QWidget *window, const char *name, const QIcon &icon) {
     window->setObjectName(QLatin1String(name));
     window->setWindowRole(window->objectName()); // lets scripts and window managers tell them apart
     window->setWindowTitle(QStringLiteral(KOJIBAN_TITLE));
-    window->setWindowIcon(programIcon());
+    window->setWindowIcon(icon);
 }
 
 QWidget *addBlackClientArea(QMainWindow *window, QSize size) {

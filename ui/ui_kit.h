@@ -39,7 +39,7 @@ void shrinkToFit(QLabel *label, QSize room);
 class LinkLabel : public QLabel {
     Q_OBJECT
 public:
-    LinkLabel(QWidget *parent, HandCursor cursor);
+    LinkLabel(QWidget *parent, const QCursor &cursor);
 
 signals:
     void clicked();
@@ -55,7 +55,7 @@ private:
 };
 
 LinkLabel *addLink(QWidget *parent, const char *name, const QString &text, const Twips &where,
-                   const QFont &font, const QColor &color, HandCursor cursor);
+                   const QFont &font, const QColor &color, const QCursor &cursor);
 
 // A picture box with a flat one-pixel border that takes the size of its picture, keeping its
 // top-left corner.
@@ -65,7 +65,7 @@ public:
     explicit PictureBox(QWidget *parent, bool bordered = true);
     void setPicture(const QPixmap &picture);
     // Clicks, and Space or Enter while it has the focus, emit clicked().
-    void makeClickable(HandCursor cursor);
+    void makeClickable(const QCursor &cursor);
     bool isClickable() const { return clickable_; }
 
 signals:
@@ -104,7 +104,7 @@ private:
 };
 
 // Names the window for Qt and for the window system, with the program's caption and icon.
-void identifyWindow(QWidget *window, const char *name);
+void identifyWindow(QWidget *window, const char *name, const QIcon &icon);
 // The black client area below the menu bar of the main and the result window.
 QWidget *addBlackClientArea(QMainWindow *window, QSize size);
 

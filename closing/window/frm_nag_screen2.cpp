@@ -63,13 +63,13 @@ QLineEdit *addField(QWidget *parent, const char *name, const QString &text, cons
 
 } // namespace
 
-frmNagScreen2::frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBoxes &messages,
-                             RandomSource &random)
+frmNagScreen2::frmNagScreen2(modHelp &help, const SharedPictures &pictures,
+                             modTellAFriend &referral, MessageBoxes &messages, RandomSource &random)
     : help_(help)
     , referral_(referral)
     , messages_(messages)
     , random_(random) {
-    identifyWindow(this, "frmNagScreen2");
+    identifyWindow(this, "frmNagScreen2", pictures.programIcon());
     setFixedSize(layout::client);
     setBackground(this, Qt::white);
     setTextColor(this, Qt::black);
@@ -86,7 +86,7 @@ frmNagScreen2::frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBox
     place(Check1, "Check1", layout::Check1);
     Check1->setFont(verdana(14.25));
     setTextColor(Check1, colours::visitBlue);
-    Check1->setCursor(handCursor(HandCursor::Shaded));
+    Check1->setCursor(pictures.hand(HandCursor::Shaded));
     connect(Check1, &QPushButton::clicked, this, &frmNagScreen2::Check1_Click);
 
     picNagscreen2Icon = new QLabel(this);
@@ -123,9 +123,10 @@ frmNagScreen2::frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBox
         addLabel(Frame6, "Label3", otherSoftwaresText(), layout::Label3, verdana(9), Qt::white);
     Label3->setWordWrap(true);
     Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblGoToHome = addLink(
-        Frame6, "lblGoToHome", QStringLiteral("Click Here To Visit Velmora Softwares"),
-        layout::lblGoToHome, verdana(9, true, true), colours::panelLinkYellow, HandCursor::Shaded);
+    lblGoToHome =
+        addLink(Frame6, "lblGoToHome", QStringLiteral("Click Here To Visit Velmora Softwares"),
+                layout::lblGoToHome, verdana(9, true, true), colours::panelLinkYellow,
+                pictures.hand(HandCursor::Shaded));
     shrinkToFit(Label3, Label3->size());
     shrinkToFit(lblGoToHome, QSize(Frame6->width() - lblGoToHome->x(), lblGoToHome->height()));
     connect(lblGoToHome, &LinkLabel::clicked, [&help] { help.OpenSoftwaresPage(); });

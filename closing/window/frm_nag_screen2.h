@@ -20,8 +20,8 @@ class modTellAFriend;
 class frmNagScreen2 : public QWidget {
     Q_OBJECT
 public:
-    frmNagScreen2(modHelp &help, modTellAFriend &referral, MessageBoxes &messages,
-                  RandomSource &random);
+    frmNagScreen2(modHelp &help, const SharedPictures &pictures, modTellAFriend &referral,
+                  MessageBoxes &messages, RandomSource &random);
 
     // Prepares the window, without showing it.
     void Form_Load();

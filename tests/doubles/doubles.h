@@ -8,7 +8,6 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
-#include <QStringList>
 #include <QWidget>
 
 #include <deque>

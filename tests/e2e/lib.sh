@@ -120,28 +120,35 @@ EOF
     fail "no free display for Xvfb"
 }
 
+# session_environment: fills the caller's `environment` with what the session gives a copy it
+# starts. Only what the program needs: no desktop that would pick another URL handler than
+# xdg-open, no offscreen platform from `make test`, and no session bus (so no portal).
+# "No bus" must be said: with the variable unset, the bus library would launch a bus of its
+# own through dbus-launch and leave its address in the home folder. A case that needs a bus
+# passes its own DBUS_SESSION_BUS_ADDRESS, which wins over this one. A session of another kind
+# (wayland.sh) defines its own.
+session_environment() {
+    environment=(
+        "DISPLAY=$DISPLAY" "HOME=$WORK/home" "XDG_CONFIG_HOME=$WORK/config"
+        "XDG_RUNTIME_DIR=$WORK/run" "PATH=$BIN_DIR:/usr/bin:/bin" "QT_QPA_PLATFORM=xcb"
+        "LANG=C.UTF-8" "XDG_CURRENT_DESKTOP=X-Generic" "DBUS_SESSION_BUS_ADDRESS=disabled:"
+    )
+}
+
 # start NAME [ENV=VALUE...]: starts a copy of the program in the background with the case's
 # private home; settings such as PATH may be overridden.
 start() {
     local name=$1
     shift
-    # Only what the program needs: no desktop that would pick another URL handler than
-    # xdg-open, no offscreen platform from `make test`, and no session bus (so no portal).
-    # "No bus" must be said: with the variable unset, the bus library would launch a bus of its
-    # own through dbus-launch and leave its address in the home folder. A case that needs a bus
-    # passes its own DBUS_SESSION_BUS_ADDRESS, which wins over this one.
-    local -a environment=(
-        "DISPLAY=$DISPLAY" "HOME=$WORK/home" "XDG_CONFIG_HOME=$WORK/config"
-        "XDG_RUNTIME_DIR=$WORK/run" "PATH=$BIN_DIR:/usr/bin:/bin" "QT_QPA_PLATFORM=xcb"
-        "LANG=C.UTF-8" "XDG_CURRENT_DESKTOP=X-Generic" "DBUS_SESSION_BUS_ADDRESS=disabled:"
-    )
+    local -a environment
+    session_environment
     local variable
     for variable in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
         [[ -n ${!variable:-} ]] && environment+=("$variable=${!variable}")
     done
     env -i "${environment[@]}" "$@" "${START_WRAP[@]}" "$KOJIBAN" >"$WORK/$name.log" 2>&1 &
     PIDS[$name]=$!
-    log "started $name (pid ${PIDS[$name]})"
+    log "started $name (pid ${PIDS[$name]})${*:+ with $*}"
 }
 
 alive() { kill -0 "${PIDS[$1]}" 2>/dev/null; }

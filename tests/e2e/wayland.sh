@@ -47,23 +47,15 @@ xwayland_display() {
     log "XWayland on $X_DISPLAY"
 }
 
-# start_in_session NAME VAR=VALUE...: a copy of the program as a Wayland session starts it,
-# with the case's home and whatever else is given; Wayland requests and events go to its log.
-start_in_session() {
-    local name=$1
-    shift
-    local -a environment=(
+# What a Wayland session gives the copies `start` starts: no X display unless a case gives one,
+# no platform chosen; Wayland requests and events go to the copy's log.
+session_environment() {
+    # shellcheck disable=SC2034 # read by start
+    environment=(
         "HOME=$WORK/home" "XDG_CONFIG_HOME=$WORK/config" "XDG_RUNTIME_DIR=$WORK/run"
         "WAYLAND_DISPLAY=$SOCKET" "PATH=/usr/bin:/bin" "LANG=C.UTF-8"
         "XDG_SESSION_TYPE=wayland" "WAYLAND_DEBUG=1" "DBUS_SESSION_BUS_ADDRESS=disabled:"
     )
-    local variable
-    for variable in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS; do
-        [[ -n ${!variable:-} ]] && environment+=("$variable=${!variable}")
-    done
-    env -i "${environment[@]}" "$@" "$KOJIBAN" >"$WORK/$name.log" 2>&1 &
-    PIDS[$name]=$!
-    log "started $name (pid ${PIDS[$name]}) with $*"
 }
 
 # wayland_titles NAME: the titles of the toplevels the copy has given content to, as its
@@ -157,7 +149,7 @@ case_xwayland() {
 
     # Both displays, nothing chosen: the program is an X client, as on an X11 desktop. It is the
     # first X client, so XWayland starts for it.
-    start_in_session chosen-nothing "DISPLAY=$X_DISPLAY"
+    start chosen-nothing "DISPLAY=$X_DISPLAY"
     local id nag
     id=$(x_window chosen-nothing frmMain)
     log "main window $id on $X_DISPLAY"
@@ -180,7 +172,7 @@ case_xwayland() {
     kill_copy chosen-nothing TERM
 
     # The user's choice stands.
-    start_in_session chose-wayland "DISPLAY=$X_DISPLAY" QT_QPA_PLATFORM=wayland
+    start chose-wayland "DISPLAY=$X_DISPLAY" QT_QPA_PLATFORM=wayland
     expect_wayland_window chose-wayland
     DISPLAY=$X_DISPLAY xdotool search --pid "${PIDS[chose-wayland]}" >/dev/null &&
         fail "with QT_QPA_PLATFORM=wayland the program made X windows"
@@ -193,12 +185,12 @@ case_xwayland() {
 
 case_native() {
     wayland_setup native
-    start_in_session first
+    start first
     expect_wayland_window first
     kill_copy first TERM
 
     # A copy ended by the session at log-out leaves nothing that refuses the next start.
-    start_in_session second
+    start second
     expect_wayland_window second
     sleep 0.5
     alive second || fail "the second start ended"

@@ -2,7 +2,6 @@
 #include "os/random_source.h"
 #include "os/settings_store.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSettings>

@@ -133,15 +133,18 @@ enum class LeaveBy { ExitButton, CloseBox, EnterAtFirst, SpaceAtFirst, AltX };
 
 void LifecycleTest::closingScreenEndsTheProgramOnce_data() {
     QTest::addColumn<LeaveBy>("how");
-    QTest::newRow("Exit button") << LeaveBy::ExitButton;
-    QTest::newRow("close box") << LeaveBy::CloseBox;
-    QTest::newRow("Enter at first show") << LeaveBy::EnterAtFirst;
-    QTest::newRow("Space at first show") << LeaveBy::SpaceAtFirst;
-    QTest::newRow("Alt+X") << LeaveBy::AltX;
+    QTest::addColumn<bool>("quitAgain"); // a later quit finds the program ended
+    QTest::newRow("Exit button") << LeaveBy::ExitButton << false;
+    QTest::newRow("close box") << LeaveBy::CloseBox << false;
+    QTest::newRow("Enter at first show") << LeaveBy::EnterAtFirst << false;
+    QTest::newRow("Space at first show") << LeaveBy::SpaceAtFirst << false;
+    QTest::newRow("Alt+X") << LeaveBy::AltX << false;
+    QTest::newRow("Exit button, then quit again") << LeaveBy::ExitButton << true;
 }
 
 void LifecycleTest::closingScreenEndsTheProgramOnce() {
     QFETCH(LeaveBy, how);
+    QFETCH(bool, quitAgain);
     AppFixture f;
     f.app->StartApplication();
     f.app->main().close();
@@ -173,6 +176,10 @@ void LifecycleTest::closingScreenEndsTheProgramOnce() {
     // The closing screen's unload step re-enters the quit; the process still ends exactly once.
     // (An access key presses its button a moment later.)
     QTRY_COMPARE(f.fake.processExit.statuses, QList<int>{0});
+    if (quitAgain) {
+        f.app->QuitApplication();
+        QCOMPARE(f.fake.processExit.statuses, QList<int>{0});
+    }
     QVERIFY(!f.fake.instanceLock.held); // the next start finds no lock of ours
     QVERIFY(!f.app->loadedNagScreen());
     QVERIFY(!f.app->loadedMain());

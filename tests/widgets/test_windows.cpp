@@ -120,7 +120,8 @@ void WindowsTest::controlsSitWhereTheLayoutPutsThem() {
     QFETCH(QRect, expected);
     QWidget *form = nullptr;
     modHelp help(f->fake.urls);
-    frmAbout about(help);
+    const SharedPictures pictures;
+    frmAbout about(help, pictures);
     if (window == "frmMain")
         form = &f->app->main();
     else if (window == "frmDisplay")
