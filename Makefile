@@ -86,7 +86,8 @@ package: build
 
 # Retakes the README's pictures in docs/ from the program as it is now.
 screenshots: build
-	@bash scripts/make-screenshots.sh $(BUILD)/kojiban $(BUILD)/tests/e2e/kojiban_xwin docs
+	@bash scripts/make-screenshots.sh $(BUILD)/kojiban $(BUILD)/tests/e2e/kojiban_xwin \
+	  $(BUILD)/tests/layout/kojiban_layout docs
 
 clean:
 	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
