@@ -71,7 +71,8 @@ test: build
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) --log-level=NOTICE $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release \
 	  -DKOJIBAN_SANITIZE=OFF
-	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target kojiban kojiban_bench_baseline kojiban_bench_soak
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target kojiban kojiban_bench_baseline kojiban_bench_soak \
+	  kojiban_layout
 	@python3 bench/run-bench.py $(BENCH_BUILD)
 
 # Each libFuzzer target for $(FUZZ_RUNS) runs, from the seed corpus in fuzz/corpus/.
