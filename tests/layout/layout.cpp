@@ -124,6 +124,8 @@ int main(int argc, char *argv[]) {
         frmMain &main = app.main();
         frmDisplay &display = app.display();
         frmNagScreen2 &nag = app.nagScreen();
+        // The program opens the About box only modally; here it is built on its own, without
+        // an event loop of its own.
         modHelp help(fakes.urls);
         frmAbout about(help);
         // Shown, offscreen, so that what covers what is as on a screen.
