@@ -71,7 +71,8 @@ test: build
 bench: deps
 	@cmake -S . -B $(BENCH_BUILD) --log-level=NOTICE $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release \
 	  -DKOJIBAN_SANITIZE=OFF
-	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target kojiban kojiban_bench_baseline kojiban_bench_soak
+	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target kojiban kojiban_bench_baseline kojiban_bench_soak \
+	  kojiban_layout
 	@python3 bench/run-bench.py $(BENCH_BUILD)
 
 # Each libFuzzer target for $(FUZZ_RUNS) runs, from the seed corpus in fuzz/corpus/.
@@ -86,7 +87,8 @@ package: build
 
 # Retakes the README's pictures in docs/ from the program as it is now.
 screenshots: build
-	@bash scripts/make-screenshots.sh $(BUILD)/kojiban $(BUILD)/tests/e2e/kojiban_xwin docs
+	@bash scripts/make-screenshots.sh $(BUILD)/kojiban $(BUILD)/tests/e2e/kojiban_xwin \
+	  $(BUILD)/tests/layout/kojiban_layout docs
 
 clean:
 	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Measures kojiban against bench/baseline, and against its bare form, on a private X server.
 
-Usage: bench/run-bench.py BUILD_DIR   (a Release build holding kojiban, bench/baseline and
-bench/soak; `make bench` builds them first)
+Usage: bench/run-bench.py BUILD_DIR   (a Release build holding kojiban, bench/baseline,
+bench/soak and tests/layout/kojiban_layout; `make bench` builds them first)
 
 Windows are seen the moment the X server maps them: `xev` watches the root window for MapNotify,
 so nothing polls and nothing competes with the program for the processor while it starts.
@@ -30,16 +30,27 @@ IDLE_SETTLE_S = 0.7
 MAP_TIMEOUT_S = 15.0
 TICK_S = 1.0 / os.sysconf("SC_CLK_TCK")
 
-# Window geometry: client coordinates under the menu bar (the layout is fixed, in pixels).
-MAIN_CLIENT_HEIGHT = 309
-KANJI_CENTRE = (220, 145)
-DISPLAY_CLIENT_HEIGHT = 441
-BACK_CENTRE = (466, 410)
-
 
 def fail(message):
     print(f"run-bench: {message}", file=sys.stderr)
     sys.exit(1)
+
+
+def read_layout(tool):
+    """Where the program's windows put the controls clicked here, from kojiban_layout: one
+    NAME=(numbers) a line, in pixels of the client area below the menu bar."""
+    out = subprocess.run([tool], capture_output=True, text=True)
+    if out.returncode != 0:
+        fail(f"{tool} failed (status {out.returncode}): {out.stderr}")
+    layout = {}
+    for line in out.stdout.splitlines():
+        match = re.match(r"(\w+)=\(([-\d ]+)\)", line)
+        if match:
+            layout[match.group(1)] = tuple(int(n) for n in match.group(2).split())
+    for name in ("MAIN_CLIENT", "PIC_KANJI", "DISPLAY_CLIENT", "DISPLAY_BACK"):
+        if name not in layout:
+            fail(f"{tool} printed no {name}: {out.stdout!r}")
+    return layout
 
 
 class MapWatcher:
@@ -208,12 +219,14 @@ def main():
     kojiban = os.path.join(build, "kojiban")
     baseline = os.path.join(build, "bench", "baseline")
     soak = os.path.join(build, "bench", "soak")
-    for program in (kojiban, baseline, soak):
+    layout_tool = os.path.join(build, "tests", "layout", "kojiban_layout")
+    for program in (kojiban, baseline, soak, layout_tool):
         if not os.access(program, os.X_OK):
             fail(f"{program} is missing; run `make bench`")
     for tool in ("Xvfb", "xev", "xprop", "xwininfo", "xdotool"):
         if not shutil.which(tool):
             fail(f"{tool} is missing; run `make deps`")
+    layout = read_layout(layout_tool)
 
     home = tempfile.mkdtemp(prefix="kojiban-bench-")
     # A desktop session's runtime folder (/run/user/UID) is a tmpfs. On a disk the
@@ -260,13 +273,13 @@ def main():
         pauses, pause_cpu, settled_cpu = [], [], []
         for _ in range(READINGS):
             ticks = cpu_ticks(proc.pid)
-            clicked = pointer.click(main_window, MAIN_CLIENT_HEIGHT, KANJI_CENTRE)
+            clicked = pointer.click(main_window, layout["MAIN_CLIENT"][1], layout["PIC_KANJI"])
             shown_at, result_window = watcher.wait_for(env, "frmDisplay")
             pause_cpu.append((cpu_ticks(proc.pid) - ticks) * TICK_S)
             pauses.append(shown_at - clicked)
             time.sleep(0.25)
             settled_cpu.append((cpu_ticks(proc.pid) - ticks) * TICK_S)
-            pointer.click(result_window, DISPLAY_CLIENT_HEIGHT, BACK_CENTRE)
+            pointer.click(result_window, layout["DISPLAY_CLIENT"][1], layout["DISPLAY_BACK"])
             _, main_window = watcher.wait_for(env, "frmMain")
         time.sleep(IDLE_SETTLE_S)
         after = proc_status(proc.pid)

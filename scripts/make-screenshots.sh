@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Retakes the README's pictures, docs/main-window.png and docs/reading.png, from the built
 # program in a private Xvfb, as the end-to-end tests see it. The stone drawn is the luck of the
-# run. Usage: make-screenshots.sh PROGRAM XWIN DOCS_FOLDER
+# run. Usage: make-screenshots.sh PROGRAM XWIN LAYOUT DOCS_FOLDER
 set -u
-docs=$(cd "$3" && pwd)
+docs=$(cd "$4" && pwd)
 # shellcheck disable=SC2034 # read by the library
-KOJIBAN=$1 XWIN=$2 E2E_SHOTS=$(mktemp -d "${TMPDIR:-/tmp}/kojiban-shots.XXXXXX")
+KOJIBAN=$1 XWIN=$2 LAYOUT=$3 E2E_SHOTS=$(mktemp -d "${TMPDIR:-/tmp}/kojiban-shots.XXXXXX")
 # shellcheck source=../tests/e2e/lib.sh
 source "$(dirname "$0")/../tests/e2e/lib.sh"
+read_layout
 
 # take NAME ID: once the window has settled, with the pointer away from it.
 take() {

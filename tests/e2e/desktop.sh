@@ -8,6 +8,7 @@
 
 # shellcheck source=lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+read_layout
 
 WM_ARG=${2:-}
 
@@ -38,7 +39,7 @@ case_readings() {
     start kojiban
     local main bar result again way round
     main=$(window frmMain)
-    bar=$(expect_client "$main" 438 309)
+    bar=$(expect_client "$main" "${MAIN_CLIENT[@]}")
     expect_frame_centred "$main"
     focus "$main"
     for round in 1 2 3 4 5 6 7 8 9 10 11; do

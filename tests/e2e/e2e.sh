@@ -4,13 +4,14 @@
 
 # shellcheck source=lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+read_layout
 
 case_start() {
     setup start
     start first
     local main bar
     main=$(window frmMain)
-    bar=$(expect_client "$main" 438 309)
+    bar=$(expect_client "$main" "${MAIN_CLIENT[@]}")
     expect_centred "$main"
     screenshot main "$main" >/dev/null
     ((bar > 0)) || fail "the main window has no menu bar"
@@ -49,7 +50,7 @@ case_reading() {
     start kojiban
     local main bar
     main=$(window frmMain)
-    bar=$(expect_client "$main" 438 309)
+    bar=$(expect_client "$main" "${MAIN_CLIENT[@]}")
     expect_idle "$main" "$bar" main-window
     local way result result_bar t0 t1 t2 again
     for way in button alt+b enter file-back; do
@@ -66,7 +67,7 @@ case_reading() {
         ((t2 - t1 <= 3500)) || fail "the result window came only $((t2 - t1)) ms after the click"
         ! shown role=frmMain || fail "the main window is still visible beside the result"
         ! shown role=frmNagScreen2 || fail "the closing screen showed during a reading"
-        result_bar=$(expect_client "$result" 575 441)
+        result_bar=$(expect_client "$result" "${DISPLAY_CLIENT[@]}")
         expect_centred "$result"
         screenshot "result-$way" "$result" >/dev/null
         case $way in
@@ -90,7 +91,7 @@ case_links() {
     start kojiban
     local main bar
     main=$(window frmMain)
-    bar=$(expect_client "$main" 438 309)
+    bar=$(expect_client "$main" "${MAIN_CLIENT[@]}")
     url_mark
     menu "$main" h o
     expect_urls "main: Online Help" "$(page help-web-page)"
@@ -118,7 +119,8 @@ case_links() {
     local about x y w h
     about=$(window frmAbout 5000)
     read -r x y w h <<<"$(geometry "$about")"
-    ((w == 401 && h == 273)) || fail "About box is ${w}x$h, not 401x273"
+    ((w == ABOUT_CLIENT[0] && h == ABOUT_CLIENT[1])) ||
+        fail "About box is ${w}x$h, not ${ABOUT_CLIENT[0]}x${ABOUT_CLIENT[1]}"
     expect_centred "$about"
     screenshot about "$about" >/dev/null
     click_at "$main" "$bar" "${MAIN_FORUM[@]}"
@@ -135,7 +137,7 @@ case_links() {
 
     local result rbar
     result=$(reading "$main" "$bar")
-    rbar=$(expect_client "$result" 575 441)
+    rbar=$(expect_client "$result" "${DISPLAY_CLIENT[@]}")
     menu "$result" h o
     expect_urls "result: Online Help" "$(page help-web-page)"
     menu "$result" h v
@@ -244,7 +246,7 @@ case_way_out() {
     start second
     main=$(window frmMain)
     local bar result
-    bar=$(expect_client "$main" 438 309)
+    bar=$(expect_client "$main" "${MAIN_CLIENT[@]}")
     result=$(reading "$main" "$bar")
     close_box "$result"
     nag=$(expect_nag)
@@ -369,7 +371,7 @@ case_frugal() {
     start kojiban
     local main bar result nag pid
     main=$(window frmMain)
-    bar=$(expect_client "$main" 438 309)
+    bar=$(expect_client "$main" "${MAIN_CLIENT[@]}")
     pid=${PIDS[kojiban]}
     url_mark
     menu "$main" h o

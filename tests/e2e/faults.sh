@@ -6,6 +6,7 @@
 
 # shellcheck source=lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+read_layout
 
 # Start-up went on normally: the main window, and no message box on the way.
 expect_plain_start() {

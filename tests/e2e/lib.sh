@@ -2,9 +2,9 @@
 # program, a stand-in browser, and the few moves a user makes.
 #
 # Needs from the caller's environment: KOJIBAN (the program), XWIN (the X helper),
-# E2E_SHOTS (where screenshots go). Each case runs in its own Xvfb with its own settings.
+# E2E_SHOTS (where screenshots go), and for read_layout LAYOUT (the layout tool). Each case runs
+# in its own Xvfb with its own settings.
 
-# shellcheck disable=SC2034 # the layout below is used by the scripts that source this file
 set -u -o pipefail
 
 : "${KOJIBAN:?KOJIBAN must name the built program}"
@@ -339,27 +339,24 @@ stored_duration() { sed -n 's/^Duration=//p' "$(conf_file)" 2>/dev/null; }
 
 days_from_today() { date -d "$1 days" +%Y-%m-%dT%H:%M:%S; }
 
-# Where the controls are, in pixels of the client area (below the menu bar, if any): twips of
-# the window's layout / 15, containers added up, aimed at the middle of each control.
-PIC_KANJI=(220 145)         # frmMain: Frame1 (1,40) + PicKanji (110,64) 218x82
-PIC_KANJI_RECT=(111 104 218 82)
-PLEASE_WAIT_RECT=(119 184 201 33) # frmMain: Frame1 + picMessage (118,144) 201x33
-MAIN_FORUM=(8 20)           # frmMain: Label61 across the top strip, left end (outside the About box)
-MAIN_BANNER=(216 284)       # frmMain: Frame5 (1,256) + banner (16,8) 399x41
-DISPLAY_FORUM=(288 20)      # frmDisplay: Label61 (8,8) 560x39
-DISPLAY_BANNER=(208 412)    # frmDisplay: Frame5 (0,376) + banner (8,16) 399x41
-DISPLAY_BACK=(466 410)      # frmDisplay: Frame5 + cmdOK (432,19) 68x31
-DISPLAY_EXIT=(538 410)      # frmDisplay: Frame5 + cmdExit (504,19) 68x31
-ABOUT_HOME=(100 150)        # frmAbout: lblHomePage (88,144)
-ABOUT_DETAILS=(240 222)     # frmAbout: lblCoBrand (224,216)
-NAG_EXIT=(441 196)          # frmNagScreen2: cmdClose (400,184) 83x25
-NAG_VISIT=(240 154)         # frmNagScreen2: Check1 (2,136) 479x37
-NAG_SOFTWARES=(523 298)     # frmNagScreen2: Frame6 (488,8) + lblGoToHome (5,283)
-NAG_NAME=(125 249)          # frmNagScreen2: Frame2 (8,216) + txtName (6,24) 225x19
-NAG_EMAIL=(360 249)         # Frame2 + txtEmail (240,24)
-NAG_FRIEND_EMAIL=(360 273)  # Frame2 + txtFriendEmail (240,48)
-NAG_FRIEND_NAME=(125 273)   # Frame2 + txtFriendName (6,48)
-NAG_SUBMIT=(248 297)        # Frame2 + cmdSubmit (128,72) 225x19
+# read_layout: where the windows put the controls the cases click or look at, in pixels of the
+# client area (below the menu bar, if any), and the client areas' sizes, as the program's own
+# windows have them: PIC_KANJI=(X Y), PIC_KANJI_RECT=(X Y W H), MAIN_CLIENT=(W H) and so on
+# (the names are those printed by $LAYOUT, the kojiban_layout tool). Called by the scripts that
+# click, before setup.
+read_layout() {
+    : "${LAYOUT:?LAYOUT must name the layout tool (kojiban_layout)}"
+    local layout
+    layout=$("$LAYOUT") || {
+        printf 'the layout tool %s failed\n' "$LAYOUT" >&2
+        exit 1
+    }
+    [[ -n $layout ]] || {
+        printf 'the layout tool %s printed nothing\n' "$LAYOUT" >&2
+        exit 1
+    }
+    eval "$layout"
+}
 
 # click_at ID MENU_BAR X Y: a click at a point of the client area.
 click_at() { click "$1" "$3" $(($4 + $2)); }
@@ -425,7 +422,8 @@ expect_nag() {
     local nag x y w h
     nag=$(window frmNagScreen2 5000)
     read -r x y w h <<<"$(geometry "$nag")"
-    ((w == 741 && h == 315)) || fail "closing screen is ${w}x$h, not 741x315"
+    ((w == NAG_CLIENT[0] && h == NAG_CLIENT[1])) ||
+        fail "closing screen is ${w}x$h, not ${NAG_CLIENT[0]}x${NAG_CLIENT[1]}"
     xprop -id "$nag" _NET_WM_STATE | grep -q '_NET_WM_STATE_ABOVE' ||
         fail "closing screen does not ask to stay on top: $(xprop -id "$nag" _NET_WM_STATE)"
     echo "$nag"
