@@ -127,7 +127,8 @@ int main(int argc, char *argv[]) {
         // The program opens the About box only modally; here it is built on its own, without
         // an event loop of its own.
         modHelp help(fakes.urls);
-        frmAbout about(help);
+        const SharedPictures pictures;
+        frmAbout about(help, pictures);
         // Shown, offscreen, so that what covers what is as on a screen.
         for (QWidget *window : std::initializer_list<QWidget *>{&main, &display, &nag, &about})
             window->show();
