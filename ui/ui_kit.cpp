@@ -3,26 +3,40 @@
 #include "ui/colours.h"
 #include "ui/identity.h"
 
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
 
 namespace kojiban {
 
-QFont verdana(qreal points, bool bold, bool underline) {
-    QFont font(QStringLiteral("Verdana"));
-    font.setFamilies({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")});
+namespace {
+
+// Only families that are installed are asked for: a missing one costs fontconfig a search for
+// its substitutes when it is first drawn, and DejaVu Sans is what is drawn instead either way.
+QFont installedFont(const QString &family, qreal points) {
+    const QString fallback = QStringLiteral("DejaVu Sans");
+    QFont font;
+    if (QFontDatabase::families().contains(family, Qt::CaseInsensitive))
+        font.setFamilies({family, fallback});
+    else
+        font.setFamilies({fallback});
     font.setPointSizeF(points);
+    return font;
+}
+
+} // namespace
+
+QFont verdana(qreal points, bool bold, bool underline) {
+    QFont font = installedFont(QStringLiteral("Verdana"), points);
     font.setBold(bold);
     font.setUnderline(underline);
     return font;
 }
 
 QFont sansSerif(qreal points) {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans")});
+    QFont font = installedFont(QStringLiteral("MS Sans Serif"), points);
     font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(points);
     font.setBold(false); // stated, so that a bold frame around the control does not pass it on
     return font;
 }
