@@ -74,8 +74,9 @@ namespace {
 void setUp(QLabel *label, const char *name, const QString &text, const Twips &where,
            const QFont &font, const QColor &color) {
     label->setTextFormat(Qt::PlainText);
-    label->setText(text);
+    // The font before the text: a label that lays its text out does so again for each.
     label->setFont(font);
+    label->setText(text);
     setTextColor(label, color);
     place(label, name, where);
     if (where.width == 0)
