@@ -14,10 +14,12 @@ namespace {
 
 // Only families that are installed are asked for: a missing one costs fontconfig a search for
 // its substitutes when it is first drawn, and DejaVu Sans is what is drawn instead either way.
+// styles() looks the family up by name; hasFamily() would first have fontconfig resolve it as an
+// alias, and families() would copy the whole list each time.
 QFont installedFont(const QString &family, qreal points) {
     const QString fallback = QStringLiteral("DejaVu Sans");
     QFont font;
-    if (QFontDatabase::families().contains(family, Qt::CaseInsensitive))
+    if (!QFontDatabase::styles(family).isEmpty())
         font.setFamilies({family, fallback});
     else
         font.setFamilies({fallback});
