@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$1"
 
-# What each folder may include from, besides itself. A deeper folder is checked before its parent.
+# What each folder may include from, besides itself.
 declare -A may_use=(
     [os]=""
     [oracle]="os"
@@ -15,28 +15,26 @@ declare -A may_use=(
     [ui]="assets"
     [app]="closing/window closing oracle links os ui assets"
 )
-folders=(os oracle links closing/window closing assets ui app)
+folders=(os oracle links closing/window closing assets ui app) # a subfolder before its parent
 
-folder_of() { # folder_of PATH: the checked folder that PATH lies in, deepest first
+folder_of() { # folder_of PATH: the checked folder that PATH lies in
     local folder
-    for folder in closing/window "${folders[@]}"; do
+    for folder in "${folders[@]}"; do
         [[ $1 == "$folder"/* ]] && { echo "$folder"; return; }
     done
 }
 
 faults=0
-for folder in "${folders[@]}"; do
-    while IFS= read -r file; do
-        [[ $(folder_of "$file") == "$folder" ]] || continue
-        while IFS= read -r included; do
-            target=$(folder_of "$included")
-            [[ -z $target || $target == "$folder" ]] && continue
-            [[ " ${may_use[$folder]} " == *" $target "* ]] && continue
-            echo "$file includes $included: $folder may not use $target" >&2
-            faults=$((faults + 1))
-        done < <(sed -n 's/^#include "\([^"]*\/[^"]*\)".*/\1/p' "$file")
-    done < <(find "$folder" -name '*.h' -o -name '*.cpp' -o -name '*.h.in' | sort)
-done
+while IFS= read -r file; do
+    folder=$(folder_of "$file")
+    while IFS= read -r included; do
+        target=$(folder_of "$included")
+        [[ -z $target || $target == "$folder" ]] && continue
+        [[ " ${may_use[$folder]} " == *" $target "* ]] && continue
+        echo "$file includes $included: $folder may not use $target" >&2
+        faults=$((faults + 1))
+    done < <(sed -n 's/^#include "\([^"]*\/[^"]*\)".*/\1/p' "$file")
+done < <(find "${folders[@]}" -name '*.h' -o -name '*.cpp' -o -name '*.h.in' | sort -u)
 
 # The rules build against Qt Core alone, so <QWidget> does not compile there; the long form
 # would, and would tie them to a screen.
