@@ -3,10 +3,16 @@
 #include "accessibility.h"
 #include "links/update_reminder.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QPointer>
 
 namespace kojiban {
+
+void setUpQtApplication() {
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setQuitOnLastWindowClosed(false);
+}
 
 Application::Application(Services &services)
     : services_(services)

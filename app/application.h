@@ -77,4 +77,9 @@ private:
     bool ended_ = false;
 };
 
+// What the program asks of Qt once QApplication exists: the Fusion style, which the windows'
+// layout is measured in, and no quitting when a window goes away, since the program ends only
+// through its closing screen.
+void setUpQtApplication();
+
 } // namespace kojiban

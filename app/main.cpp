@@ -17,10 +17,8 @@ int main(int argc, char *argv[]) {
     QApplication qtApp(argc, argv);
     if (platformRequested)
         qunsetenv("QT_QPA_PLATFORM");
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    kojiban::setUpQtApplication();
     QGuiApplication::setDesktopFileName(QStringLiteral(KOJIBAN_APP_ID));
-    // The program ends only through its closing screen, never because a window went away.
-    QApplication::setQuitOnLastWindowClosed(false);
     kojiban::VanishedWindowCloser vanishedWindows;
     qtApp.installNativeEventFilter(&vanishedWindows);
     kojiban::endAtOnceOnDisplayLoss(qtApp);

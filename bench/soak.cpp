@@ -46,8 +46,7 @@ int main(int argc, char *argv[]) {
     // The offscreen platform complains at every raise(); a thousand of those say nothing.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     QApplication qtApp(argc, argv);
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    kojiban::setUpQtApplication();
     const int readings = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
 
     kojiban::test::FakeServices fakes;

@@ -114,8 +114,7 @@ int main(int argc, char *argv[]) {
     QLoggingCategory::setFilterRules(QStringLiteral("qt.qpa.*=false"));
     QApplication qtApp(argc, argv);
     // As the program asks for it: the style decides the menu bar, the fonts decide the labels.
-    QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    setUpQtApplication();
 
     test::FakeServices fakes;
     Printer out;
