@@ -89,9 +89,8 @@ void Application::unloadNagScreen() {
 }
 
 void Application::leavingStep() {
-    // While quitting, nothing may reach the screen any more; going Back hides the closing
-    // screen again before any event is processed, so it is not shown at all (see goBack).
-    if (!quitting_ && !goingBack_)
+    // While quitting, nothing may reach the screen any more.
+    if (!quitting_)
         showNagScreen();
 }
 
@@ -129,13 +128,10 @@ void Application::showAbout(QWidget *owner) {
 void Application::goBack() {
     frmMain &mainWindow = main();
     mainWindow.showIdle();
-    // The unload step shows the closing screen and the last step hides it again, with no event
-    // processed in between: on the screen that is no change at all. Mapping and unmapping it
-    // would not be: a window manager that handles the map request after the unmap leaves it
-    // up. So it is never shown; it ends loaded and hidden all the same.
-    goingBack_ = true;
-    unloadDisplay();
-    goingBack_ = false;
+    // Unloaded without its leaving step: showing the closing screen only to hide it again at
+    // once would be no change on the screen, but a window manager that handles the map request
+    // after the unmap leaves it up. It ends loaded and hidden all the same.
+    display_.release();
     bringForward(mainWindow, mainWindow.PicKanji);
     hideNagScreen();
 }

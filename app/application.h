@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assets/image_list.h"
 #include "closing/referral.h"
 #include "closing/window/frm_nag_screen2.h"
 #include "form_slot.h"
@@ -72,7 +73,6 @@ private:
     FormSlot<frmDisplay> display_;
     FormSlot<frmNagScreen2> nag_;
     FormSlot<frmAbout> about_;
-    bool goingBack_ = false;
     bool quitting_ = false;
     bool ended_ = false;
 };
