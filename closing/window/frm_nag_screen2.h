@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assets/image_list.h"
 #include "ui/ui_kit.h"
 
 #include <QWidget>
@@ -25,7 +26,8 @@ public:
 
     // Prepares the window, without showing it.
     void Form_Load();
-    // Shown above ordinary windows without taking the focus from the user.
+    // Shown and raised above the program's other windows; whoever shows it decides whether it
+    // takes the keyboard.
     void showTopmost();
     void cmdSubmit_Click();
     // The hidden message field's text with its line breaks as carriage return and line feed.
