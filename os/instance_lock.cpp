@@ -1,5 +1,7 @@
 #include "instance_lock.h"
 
+#include "xdg_home.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -53,14 +55,6 @@ bool isPrivateFolder(const QString &path, QString *why) {
     return true;
 }
 
-QString cacheHome() {
-    const QString configured = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (QDir::isAbsolutePath(configured))
-        return configured;
-    const QString home = qEnvironmentVariable("HOME");
-    return QDir::isAbsolutePath(home) ? home + QStringLiteral("/.cache") : QString();
-}
-
 } // namespace
 
 RuntimeDirInstanceLock::RuntimeDirInstanceLock(QString name)
@@ -83,7 +77,7 @@ InstanceLock::Result RuntimeDirInstanceLock::tryAcquire() {
         return *result;
 
     // The fallback folder is made only when it is needed.
-    const QString cache = cacheHome();
+    const QString cache = xdgHome("XDG_CACHE_HOME", QLatin1String("/.cache"));
     if (cache.isEmpty()) {
         problems << QStringLiteral("HOME is not an absolute path");
     } else {

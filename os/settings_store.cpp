@@ -1,5 +1,7 @@
 #include "settings_store.h"
 
+#include "xdg_home.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -76,24 +78,13 @@ std::optional<QByteArray> ourContent(const QString &path) {
     return std::nullopt;
 }
 
-QString configHome() {
-    const QString configured = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (QDir::isAbsolutePath(configured))
-        return QDir::cleanPath(configured);
-    // A relative value is to be ignored; and without an absolute home there is no place of ours.
-    const QString home = qEnvironmentVariable("HOME");
-    if (!QDir::isAbsolutePath(home))
-        return {};
-    return QDir::cleanPath(home + QLatin1String("/.config"));
-}
-
 } // namespace
 
 QtSettingsStore::QtSettingsStore(QString applicationName)
     : applicationName_(std::move(applicationName)) {}
 
 QString QtSettingsStore::fileName() const {
-    const QString home = configHome();
+    const QString home = xdgHome("XDG_CONFIG_HOME", QLatin1String("/.config"));
     if (home.isEmpty())
         return {};
     return home + QLatin1Char('/') + applicationName_ + QLatin1Char('/') + applicationName_ +
@@ -124,11 +115,9 @@ bool QtSettingsStore::write(const QString &section, const QString &key, const QS
     // file is kept, rather than a short one renamed over it.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    if (file.write(*edited) != edited->size()) {
-        file.cancelWriting();
-        file.commit();
+    // Not committed, the new file is thrown away and the old one stays.
+    if (file.write(*edited) != edited->size())
         return false;
-    }
     return file.commit();
 }
 
