@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assets/image_list.h"
 #include "promotions.h"
 
 #include <QMainWindow>

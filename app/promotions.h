@@ -3,6 +3,7 @@
 // The bars that the main and the result window share: the forum line at the top, the two stacked
 // promotional banners at the bottom and the menu bar.
 
+#include "assets/image_list.h"
 #include "links/banner_choice.h"
 #include "ui/ui_kit.h"
 

@@ -12,7 +12,7 @@ declare -A may_use=(
     [closing/window]="closing links os ui assets"
     [closing]="links os"
     [assets]=""
-    [ui]="assets"
+    [ui]=""
     [app]="closing/window closing oracle links os ui assets"
 )
 folders=(os oracle links closing/window closing assets ui app) # a subfolder before its parent

@@ -2,12 +2,13 @@
 
 // The few kinds of control the windows are built from.
 
-#include "assets/image_list.h"
 #include "twips.h"
 
 #include <QColor>
+#include <QCursor>
 #include <QFont>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -83,8 +84,9 @@ private:
     bool pressed_ = false;
 };
 
-// A check box drawn as a push button that never stays pressed: each press opens something.
-// Screen readers are told it is a button to press, not a box to tick.
+// A check box drawn as a push button. Its window unchecks it as soon as it is ticked, so it never
+// stays pressed and each press opens something once. Screen readers are told it is a button to
+// press, not a box to tick.
 class PressOnceButton : public QPushButton {
     Q_OBJECT
 public:
