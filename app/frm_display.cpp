@@ -36,8 +36,6 @@ constexpr double axis = 4312.0 / 15.0;
 
 namespace {
 
-const QColor &valuePink = colours::linkPink;
-
 QPushButton *addButton(QWidget *parent, const char *name, const QString &caption,
                        const Twips &where) {
     QPushButton *button = addWhiteButton(parent, name, caption, where);
@@ -65,15 +63,15 @@ frmDisplay::frmDisplay(modHelp &helpPages, const SharedPictures &pictures) {
     Label2 = addLabel(Frame1, "Label2", QStringLiteral("English Name"), layout::Label2, heading,
                       Qt::white);
     lblEnglishName = addLabel(Frame1, "lblEnglishName", QStringLiteral("lblEnglishName"),
-                              layout::lblEnglishName, value, valuePink);
+                              layout::lblEnglishName, value, colours::linkPink);
     Label3 = addLabel(Frame1, "Label3", QStringLiteral("Japanese Name"), layout::Label3, heading,
                       Qt::white);
     lblJapaneseNme = addLabel(Frame1, "lblJapaneseNme", QStringLiteral("lblJapaneseNme"),
-                              layout::lblJapaneseNme, value, valuePink);
+                              layout::lblJapaneseNme, value, colours::linkPink);
     Label4 = addLabel(Frame1, "Label4", QStringLiteral("More About Kanji"), layout::Label4, heading,
                       Qt::white);
     lblDescription = addLabel(Frame1, "lblDescription", QStringLiteral("lblDescription"),
-                              layout::lblDescription, value, valuePink);
+                              layout::lblDescription, value, colours::linkPink);
     lblDescription->setWordWrap(true);
     lblDescription->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     for (QLabel *label : {Label2, lblEnglishName, Label3, lblJapaneseNme, Label4})

@@ -43,7 +43,7 @@ frmMain::frmMain(modHelp &helpPages, const SharedPictures &pictures) {
     PicKanji = new PictureBox(Frame1);
     place(PicKanji, "PicKanji", layout::PicKanji);
     PicKanji->makeClickable(pictures.hand(HandCursor::Shaded));
-    PicKanji->setPicture(stonePictures().ListImages(16));
+    PicKanji->setPicture(IMGKanji.ListImages(16));
     PicKanji->setAccessibleName(QStringLiteral("Draw a Kanji stone"));
     PicKanji->setAccessibleDescription(
         QStringLiteral("Think about the problem that has been worrying you, then press the Kanji "

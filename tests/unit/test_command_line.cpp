@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "ui/identity.h"
 
 #include <QTest>
 
