@@ -22,7 +22,18 @@ folder_of() { # folder_of PATH: the checked folder that PATH lies in
     for folder in "${folders[@]}"; do
         [[ $1 == "$folder"/* ]] && { echo "$folder"; return; }
     done
+    return 0 # none: a system or Qt header
 }
+
+# Only the folders that are there: the test of this script runs it on a small made-up tree.
+present=()
+for folder in "${folders[@]}"; do
+    [[ -d $folder ]] && present+=("$folder")
+done
+rules=()
+for folder in oracle links closing; do
+    [[ -d $folder ]] && rules+=("$folder")
+done
 
 faults=0
 while IFS= read -r file; do
@@ -33,13 +44,13 @@ while IFS= read -r file; do
         [[ " ${may_use[$folder]} " == *" $target "* ]] && continue
         echo "$file includes $included: $folder may not use $target" >&2
         faults=$((faults + 1))
-    done < <(sed -n 's/^#include "\([^"]*\/[^"]*\)".*/\1/p' "$file")
-done < <(find "${folders[@]}" -name '*.h' -o -name '*.cpp' -o -name '*.h.in' | sort -u)
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]\([^">]*\/[^">]*\)[">].*/\1/p' "$file")
+done < <(find "${present[@]}" -name '*.h' -o -name '*.cpp' -o -name '*.h.in' | sort -u)
 
 # The rules build against Qt Core alone, so <QWidget> does not compile there; the long form
 # would, and would tie them to a screen.
-if grep -rn --include='*.h' --include='*.cpp' --exclude-dir=window -E '#include <Qt(Gui|Widgets)/' \
-    oracle links closing >&2; then
+if ((${#rules[@]})) && grep -rn --include='*.h' --include='*.cpp' --exclude-dir=window \
+    -E '#[[:space:]]*include[[:space:]]*<Qt(Gui|Widgets)/' "${rules[@]}" >&2; then
     echo "the rules include window headers" >&2
     faults=$((faults + 1))
 fi

@@ -1,0 +1,2 @@
+// A rule that would tie itself to a screen.
+#include <QtWidgets/QLabel>
