@@ -355,6 +355,8 @@ void OsServicesTest::runtimeFolderNotUsable_data() {
     QTest::newRow("relative") << QByteArray("run") << 0;
     QTest::newRow("open to others") << QByteArray("@/open") << 0755;
     QTest::newRow("a file") << QByteArray("@/file") << -1;
+    if (geteuid() == 0)
+        QTest::newRow("private, but another user's") << QByteArray("@/theirs") << 0700;
 }
 
 void OsServicesTest::runtimeFolderNotUsable() {
@@ -364,6 +366,8 @@ void OsServicesTest::runtimeFolderNotUsable() {
     if (mode > 0) {
         QVERIFY(QDir().mkdir(QFile::decodeName(runtime)));
         QCOMPARE(chmod(runtime.constData(), mode_t(mode)), 0);
+        if (runtime.endsWith("/theirs"))
+            QCOMPARE(chown(runtime.constData(), 65534, 65534), 0);
     } else if (mode < 0) {
         QFile file(QFile::decodeName(runtime));
         QVERIFY(file.open(QIODevice::WriteOnly));
