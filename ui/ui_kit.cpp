@@ -10,8 +10,6 @@
 
 namespace kojiban {
 
-namespace {
-
 // Only families that are installed are asked for: a missing one costs fontconfig a search for
 // its substitutes when it is first drawn, and DejaVu Sans is what is drawn instead either way.
 // styles() looks the family up by name; hasFamily() would first have fontconfig resolve it as an
@@ -26,8 +24,6 @@ QFont installedFont(const QString &family, qreal points) {
     font.setPointSizeF(points);
     return font;
 }
-
-} // namespace
 
 QFont verdana(qreal points, bool bold, bool underline) {
     QFont font = installedFont(QStringLiteral("Verdana"), points);

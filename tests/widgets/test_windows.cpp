@@ -2,9 +2,11 @@
 
 #include "links/page_catalogue.h"
 #include "oracle/kanji_table.h"
+#include "ui/ui_kit.h"
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -50,6 +52,8 @@ private slots:
     void aboutOkHasTheWhiteFaceOfTheResultButtons();
     void screenReadersGetNamesAndLinks();
     void copyPutsTheReadingOnTheClipboard();
+    void fontsAskOnlyForInstalledFamilies_data();
+    void fontsAskOnlyForInstalledFamilies();
 
 private:
     void readStone(int stone);
@@ -401,6 +405,23 @@ void WindowsTest::copyPutsTheReadingOnTheClipboard() {
     QCOMPARE(
         QApplication::clipboard()->text(),
         QStringLiteral("Pirate\nKaizoku\nSomeone may be out to rob you with their sweet talks. "));
+}
+
+// DejaVu comes with the program's package; a family that is not there is not asked for at all.
+void WindowsTest::fontsAskOnlyForInstalledFamilies_data() {
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QStringList>("families");
+    QTest::newRow("installed") << "DejaVu Serif" << QStringList{"DejaVu Serif", "DejaVu Sans"};
+    QTest::newRow("missing") << "No Such Family" << QStringList{"DejaVu Sans"};
+}
+
+void WindowsTest::fontsAskOnlyForInstalledFamilies() {
+    QFETCH(QString, family);
+    QFETCH(QStringList, families);
+    const QFont font = installedFont(family, 8.25);
+    QCOMPARE(font.families(), families);
+    QCOMPARE(font.pointSizeF(), 8.25);
+    QCOMPARE(QFontInfo(font).family(), families.first());
 }
 
 QTEST_MAIN(WindowsTest)
