@@ -566,9 +566,13 @@ case_display_lost() {
         (($(now_ms) > deadline)) && fail "still running 5 s after losing the display"
         sleep 0.02
     done
-    wait "$pid"
-    log "ended with status $? after losing the display"
+    local status=0
+    wait "$pid" || status=$?
+    ((status == 1)) || fail "ended with status $status after losing the display, not 1"
+    log "ended with status 1 after losing the display"
     unset "PIDS[kojiban]"
+    # Qt alone would also end with 1, but through the static destructors of a program in the
+    # middle of its work: in the sanitizer tree that is a leak report, which this finds.
     sanitizer_clean kojiban
     start next
     leave_and_exit next "$(expect_plain_start 5000)"
