@@ -25,6 +25,8 @@ private slots:
     void referralFieldsKeepTheirNames();
     void linksAnswerEnterAndSpaceAfterTheOtherControls_data();
     void linksAnswerEnterAndSpaceAfterTheOtherControls();
+    void onlyPlainPressKeysAndWholeClicksPress_data();
+    void onlyPlainPressKeysAndWholeClicksPress();
     void aboutBoxLinksComeAfterOkAndTheIconStaysOut();
     void theFocusWaitsOnThePanelDuringThePause();
 
@@ -75,23 +77,25 @@ void AccessibilityTest::pressableControls_data() {
     QTest::addColumn<int>("role");
     QTest::addColumn<QString>("accessibleName");
     QTest::addColumn<int>("page"); // -1: pressing starts a reading
-    QTest::newRow("kanji picture")
-        << "main"
-        << "PicKanji" << int(QAccessible::Button) << "Draw a Kanji stone" << -1;
+    // Links are reached with Tab only: clicking one leaves the focus where it was.
+    QTest::addColumn<int>("focusPolicy");
+    QTest::newRow("kanji picture") << "main"
+                                   << "PicKanji" << int(QAccessible::Button) << "Draw a Kanji stone"
+                                   << -1 << int(Qt::StrongFocus);
     QTest::newRow("forum line") << "main"
                                 << "Label61" << int(QAccessible::Link) << forumBannerCaption()
-                                << int(Page::HomePage);
+                                << int(Page::HomePage) << int(Qt::TabFocus);
     QTest::newRow("banner") << "main"
                             << "lblFullBrand" << int(QAccessible::Link) << fullBrandCaption()
-                            << int(Page::FullyBranded);
+                            << int(Page::FullyBranded) << int(Qt::TabFocus);
     QTest::newRow("visit box") << "nag"
                                << "Check1" << int(QAccessible::Button)
                                << "Click Here To Visit www.orbelune.example Now"
-                               << int(Page::HomePage);
+                               << int(Page::HomePage) << int(Qt::StrongFocus);
     QTest::newRow("other softwares")
         << "nag"
         << "lblGoToHome" << int(QAccessible::Link) << "Click Here To Visit Velmora Softwares"
-        << int(Page::Softwares);
+        << int(Page::Softwares) << int(Qt::TabFocus);
 }
 
 void AccessibilityTest::pressableControls() {
@@ -100,13 +104,14 @@ void AccessibilityTest::pressableControls() {
     QFETCH(int, role);
     QFETCH(QString, accessibleName);
     QFETCH(int, page);
+    QFETCH(int, focusPolicy);
     QWidget *widget = control(window, name);
     QVERIFY(widget);
     QAccessibleInterface *iface = accessible(widget);
     QCOMPARE(int(iface->role()), role);
     QCOMPARE(iface->text(QAccessible::Name), accessibleName);
     QVERIFY(!iface->state().checkable); // the visit box is not a box to tick
-    QVERIFY(widget->focusPolicy() & Qt::TabFocus);
+    QCOMPARE(int(widget->focusPolicy()), focusPolicy);
     QCOMPARE(actionsOf(widget), QStringList{QAccessibleActionInterface::pressAction()});
 
     if (page < 0) {
@@ -227,6 +232,59 @@ void AccessibilityTest::linksAnswerEnterAndSpaceAfterTheOtherControls() {
     QTest::keyClick(lastLink, Qt::Key(key));
     QCOMPARE(f->fake.urls.opened, QList<QUrl>{pageUrl(Page(page))});
     QVERIFY(form->isVisible());
+}
+
+void AccessibilityTest::onlyPlainPressKeysAndWholeClicksPress_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("key"); // 0: a left press at the centre, released at `releaseAt`
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QPoint>("releaseAt"); // null: where it was pressed
+    QTest::addColumn<bool>("pressed");
+    for (const char *name : {"Label61", "PicKanji"}) {
+        const auto row = [name](const char *what) -> QTestData & {
+            return QTest::addRow("%s, %s", name, what) << QString::fromLatin1(name);
+        };
+        row("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << QPoint() << true;
+        row("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << QPoint() << true;
+        row("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << QPoint() << true;
+        row("Ctrl+Return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << QPoint() << false;
+        row("Shift+Space") << int(Qt::Key_Space) << int(Qt::ShiftModifier) << QPoint() << false;
+        row("click") << 0 << int(Qt::NoModifier) << QPoint() << true;
+        row("released outside") << 0 << int(Qt::NoModifier) << QPoint(-5, -5) << false;
+    }
+}
+
+void AccessibilityTest::onlyPlainPressKeysAndWholeClicksPress() {
+    QFETCH(QString, name);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QPoint, releaseAt);
+    QFETCH(bool, pressed);
+    frmMain &main = f->app->main();
+    activate(&main);
+    QWidget *widget = control("main", name);
+    QVERIFY(widget);
+    widget->setFocus(Qt::TabFocusReason);
+    bool readingStarted = false;
+    f->drivePause(
+        [&] {
+            if (key) {
+                QTest::keyClick(widget, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+                return;
+            }
+            const QPoint centre = widget->rect().center();
+            QTest::mousePress(widget, Qt::LeftButton, {}, centre);
+            QTest::mouseRelease(widget, Qt::LeftButton, {},
+                                releaseAt.isNull() ? centre : releaseAt);
+        },
+        [&] {
+            readingStarted = true;
+            f->app->readingFlow().abandon();
+        });
+    const bool kanji = widget == main.PicKanji;
+    QCOMPARE(readingStarted, pressed && kanji);
+    QCOMPARE(f->fake.urls.opened,
+             pressed && !kanji ? QList<QUrl>{pageUrl(Page::HomePage)} : QList<QUrl>{});
 }
 
 void AccessibilityTest::aboutBoxLinksComeAfterOkAndTheIconStaysOut() {
