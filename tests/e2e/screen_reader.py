@@ -138,9 +138,12 @@ def window(role, has):
     app = application()
     if app is None:
         return None
-    for top in showing_children(app):
-        if top.getRoleName() == role and top.name == TITLE and find_all(top, *has):
-            return top
+    try:
+        for top in showing_children(app):
+            if top.getRoleName() == role and top.name == TITLE and find_all(top, *has):
+                return top
+    except GLib.GError:
+        pass  # a window that went while it was read (the result window after Back): look again
     return None
 
 
