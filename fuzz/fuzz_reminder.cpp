@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QTime>
+#include <QTimeZone>
 
 #include <cstdint>
 #include <cstdio>
@@ -26,12 +27,14 @@ void check(bool condition, const char *what) {
     }
 }
 
-// The day of a text in one of the two forms the reminder may store, "yyyy-MM-dd" or
-// "yyyy-MM-ddTHH:mm:ss", with a real date and time of day; nothing for any other text.
+// The local day of a text in one of the forms the reminder reads: "yyyy-MM-dd" or
+// "yyyy-MM-ddTHH:mm:ss", the latter perhaps with a zone ("Z", "+hh", "+hhmm", "+hh:mm", at most
+// 14 hours from UTC), with a real date and time of day; nothing for any other text.
 // Deliberately not the program's reader: ASCII digits only, the whole text.
 std::optional<QDate> isoDay(const QString &text) {
-    static const QRegularExpression form(QRegularExpression::anchoredPattern(
-        QStringLiteral("([0-9]{4})-([0-9]{2})-([0-9]{2})(T([0-9]{2}):([0-9]{2}):([0-9]{2}))?")));
+    static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral(
+        "([0-9]{4})-([0-9]{2})-([0-9]{2})"
+        "(T([0-9]{2}):([0-9]{2}):([0-9]{2})(Z|([+-])([0-9]{2})(:?([0-9]{2}))?)?)?")));
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch())
         return std::nullopt;
@@ -39,11 +42,22 @@ std::optional<QDate> isoDay(const QString &text) {
                     match.captured(3).toInt());
     if (!day.isValid())
         return std::nullopt;
-    if (match.hasCaptured(4) &&
-        !QTime::isValid(match.captured(5).toInt(), match.captured(6).toInt(),
-                        match.captured(7).toInt()))
+    if (!match.hasCaptured(4))
+        return day;
+    const QTime time(match.captured(5).toInt(), match.captured(6).toInt(),
+                     match.captured(7).toInt());
+    if (!time.isValid())
         return std::nullopt;
-    return day;
+    if (!match.hasCaptured(8))
+        return day;
+    if (match.captured(8) == QLatin1String("Z"))
+        return QDateTime(day, time, QTimeZone(0)).toLocalTime().date();
+    const int minutes = match.captured(12).isEmpty() ? 0 : match.captured(12).toInt();
+    const int offset = (match.captured(10).toInt() * 60 + minutes) * 60;
+    if (minutes > 59 || offset > 14 * 3600)
+        return std::nullopt;
+    const int signedOffset = match.captured(9) == QLatin1String("-") ? -offset : offset;
+    return QDateTime(day, time, QTimeZone(signedOffset)).toLocalTime().date();
 }
 
 } // namespace
@@ -70,8 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     const QString after = settings.values.value(entry);
     const std::optional<QDate> day = isoDay(stored);
-    // The entry is always present here, an empty one too: never a first run.
-    if (!day) {
+    // The entry is always present here; an empty one is a first run.
+    if (stored.isEmpty()) {
+        check(messages.shown.isEmpty(), "a question on a first run");
+        check(settings.writes == (settings.writable ? 1 : 0), "a first run without its date");
+        check(urls.opened.isEmpty(), "a page opened on a first run");
+    } else if (!day) {
         check(messages.shown.isEmpty(), "a question about a text that is no date");
         check(settings.writes == 0 && after == stored, "a text that is no date was replaced");
         check(urls.opened.isEmpty(), "a page opened for a text that is no date");

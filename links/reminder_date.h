@@ -13,7 +13,9 @@ namespace kojiban {
 // make it unreadable.
 QString formatReminderDate(const QDateTime &local);
 
-// Reads back "yyyy-MM-ddTHH:mm:ss" or a bare "yyyy-MM-dd"; anything else gives nothing.
+// Reads back "yyyy-MM-ddTHH:mm:ss" or a bare "yyyy-MM-dd", as local time; a time written with a
+// zone ("Z", "+02:00", "-0500", "+01") is that moment on the local clock. Anything else gives
+// nothing.
 std::optional<QDateTime> parseReminderDate(const QString &text);
 
 // Calendar days from today to the stored day; negative when the stored day is in the past.

@@ -17,10 +17,11 @@ bool rememberNow(SettingsStore &settings, const Clock &clock) {
 
 void UpdateReminder(SettingsStore &settings, const Clock &clock, MessageBoxes &messages,
                     modHelp &help) {
-    // Only a missing entry is a first run. A store or a value we cannot read is left exactly as
-    // it is (an empty value too), and so is the user's start-up.
+    // A missing entry or an empty text is a first run. A store or a value that is not one plain
+    // text is left exactly as it is, and so is the user's start-up.
     const StoredEntry stored = settings.read(section, key);
-    if (stored.state == StoredEntry::State::Missing) {
+    if (stored.state == StoredEntry::State::Missing ||
+        (stored.state == StoredEntry::State::Text && stored.text.isEmpty())) {
         rememberNow(settings, clock);
         return;
     }

@@ -1,6 +1,7 @@
 #include "links/reminder_date.h"
 
 #include <QTest>
+#include <QTimeZone>
 
 #include <random>
 
@@ -60,8 +61,23 @@ void TestReminderDate::parse_data() {
     QTest::newRow("space instead of T") << "2026-12-12 23:58:10" << false << none;
     QTest::newRow("no seconds") << "2026-12-12T23:58" << false << none;
     QTest::newRow("fraction") << "2026-12-12T23:58:10.5" << false << none;
-    QTest::newRow("zone Z") << "2026-12-12T23:58:10Z" << false << none;
-    QTest::newRow("offset") << "2026-12-12T23:58:10+01:00" << false << none;
+    // A zone written by hand: the same moment on the local clock, whatever zone the test is in.
+    auto at = [](int day, int hour, int offsetMinutes) {
+        return QDateTime(QDate(2026, 11, day), QTime(hour, 0), QTimeZone(offsetMinutes * 60))
+            .toLocalTime();
+    };
+    QTest::newRow("zone Z") << "2026-11-01T10:00:00Z" << true << at(1, 10, 0);
+    QTest::newRow("offset +hh:mm") << "2026-11-01T10:00:00+02:00" << true << at(1, 10, 120);
+    QTest::newRow("offset -hhmm, another day in UTC")
+        << "2026-11-01T23:00:00-0530" << true << at(1, 23, -330);
+    QTest::newRow("offset +hh") << "2026-11-01T01:00:00+14" << true << at(1, 1, 14 * 60);
+    QTest::newRow("offset beyond 14 hours") << "2026-11-01T10:00:00+14:01" << false << none;
+    QTest::newRow("offset minute 60") << "2026-11-01T10:00:00+01:60" << false << none;
+    QTest::newRow("offset without sign") << "2026-11-01T10:00:00 02:00" << false << none;
+    QTest::newRow("offset one digit") << "2026-11-01T10:00:00+2" << false << none;
+    QTest::newRow("lower-case z") << "2026-11-01T10:00:00z" << false << none;
+    QTest::newRow("zone on a bare date") << "2026-11-01Z" << false << none;
+    QTest::newRow("zone after a fraction") << "2026-11-01T10:00:00.5Z" << false << none;
     QTest::newRow("leading blank") << " 2026-12-12" << false << none;
     QTest::newRow("trailing blank") << "2026-12-12T23:58:10 " << false << none;
     QTest::newRow("month 13") << "2026-13-01" << false << none;
@@ -139,8 +155,10 @@ void TestReminderDate::malformedTextNeverCrashesOrMisreads() {
         const QString written = formatReminderDate(*parsed);
         if (text.size() == 10)
             QCOMPARE(written, text + QStringLiteral("T00:00:00"));
-        else
+        else if (text.size() == 19)
             QCOMPARE(written, text);
+        else // with a zone: the moment Qt's own reader sees in it
+            QCOMPARE(*parsed, QDateTime::fromString(text, Qt::ISODate));
     }
     // Some mutations (a digit for a digit) stay valid; make sure the check above ran.
     QVERIFY(accepted > 0);

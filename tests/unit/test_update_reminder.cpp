@@ -84,7 +84,8 @@ void TestUpdateReminder::reminder_data() {
         .asks = true, .triesWrite = true, .rewritten = true, .opensPage = true};
 
     row("first run", {}, {.triesWrite = true, .rewritten = true});
-    row("entry emptied", {.stored = QStringLiteral(""), .answerYes = true}, {});
+    row("entry emptied", {.stored = QStringLiteral(""), .answerYes = true},
+        {.triesWrite = true, .rewritten = true});
     row("first run, write fails", {.stored = std::nullopt, .writable = false},
         {.triesWrite = true});
     row("store unreadable", {.stored = daysAway(-30), .readable = false, .answerYes = true}, {});
