@@ -163,9 +163,13 @@ frmMain *Application::loadMain() {
     centreOnScreen(form);
     form->installEventFilter(this);
     // Queued: the reading waits in an event loop of its own, which must not run inside the
-    // picture's mouse handler.
+    // picture's mouse handler. A click whose window was closed or hidden meanwhile is dropped.
     connect(
-        form, &frmMain::PicKanji_Click, this, [this] { flow_.PicKanji_Click(); },
+        form, &frmMain::PicKanji_Click, form,
+        [this, form] {
+            if (main_.loaded() == form && form->isVisible())
+                flow_.PicKanji_Click();
+        },
         Qt::QueuedConnection);
     connect(form, &frmMain::mnuExit_Click, this, &Application::unloadMain);
     connect(form, &frmMain::mnuAbout_Click, this, [this, form] { showAbout(form); });

@@ -20,6 +20,7 @@ private slots:
     void keyboardStartsAReadingToo_data();
     void keyboardStartsAReadingToo();
     void menusWorkDuringThePause();
+    void leavingDuringThePauseAbandonsTheReading_data();
     void leavingDuringThePauseAbandonsTheReading();
     void aboutBoxHoldsThePause();
     void openMenuHoldsTheEndOfThePause();
@@ -126,8 +127,31 @@ void ReadingTest::menusWorkDuringThePause() {
     QVERIFY(AppFixture::shown(f->app->loadedDisplay()));
 }
 
+void ReadingTest::leavingDuringThePauseAbandonsTheReading_data() {
+    QTest::addColumn<bool>("beforeThePause");
+    QTest::newRow("during the pause") << false;
+    // The click is still on its way to the reading when the window goes.
+    QTest::newRow("between the click and the pause") << true;
+}
+
 void ReadingTest::leavingDuringThePauseAbandonsTheReading() {
-    f->read(0.0f, [&] { f->app->main().close(); });
+    QFETCH(bool, beforeThePause);
+    QPointer<frmMain> main = f->app->loadedMain();
+    auto leave = [&] {
+        if (main)
+            main->close();
+    };
+    f->fake.random.values.push_back(0.0f);
+    f->drivePause(
+        [&] {
+            f->clickKanji();
+            if (beforeThePause)
+                leave();
+        },
+        [&] {
+            leave();
+            f->fake.clock.advance(3s);
+        });
     QVERIFY(!f->app->loadedMain());
     QVERIFY(!f->app->loadedDisplay());
     QVERIFY(AppFixture::shown(f->app->loadedNagScreen()));
