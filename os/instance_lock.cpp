@@ -2,7 +2,6 @@
 
 #include "xdg_home.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -30,26 +29,30 @@ QString kindOf(mode_t mode) {
     return QStringLiteral("a file");
 }
 
+QString shown(const QByteArray &path) {
+    return QFile::decodeName(path);
+}
+
 // What lies at a path, in words, for a message.
-QString describe(const QString &path) {
+QString describe(const QByteArray &path) {
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno));
-    QString text = path + QStringLiteral(" is ") + kindOf(info.st_mode);
+    if (::lstat(path.constData(), &info) != 0)
+        return shown(path) + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno));
+    QString text = shown(path) + QStringLiteral(" is ") + kindOf(info.st_mode);
     if (S_ISREG(info.st_mode) && info.st_uid != ::geteuid())
         text += QStringLiteral(" of another user");
     return text;
 }
 
 // A folder only this user can enter: ours, and closed to everybody else.
-bool isPrivateFolder(const QString &path, QString *why) {
+bool isPrivateFolder(const QByteArray &path, QString *why) {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        *why = path + QStringLiteral(" is not a folder");
+    if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        *why = shown(path) + QStringLiteral(" is not a folder");
         return false;
     }
     if (info.st_uid != ::geteuid() || (info.st_mode & 077) != 0) {
-        *why = path + QStringLiteral(" is not a private folder of this user");
+        *why = shown(path) + QStringLiteral(" is not a private folder of this user");
         return false;
     }
     return true;
@@ -67,45 +70,55 @@ RuntimeDirInstanceLock::~RuntimeDirInstanceLock() {
 
 InstanceLock::Result RuntimeDirInstanceLock::tryAcquire() {
     QStringList problems;
+    // What the environment does not name is told apart from what lies in the way on disk.
+    int unnamed = 0;
     QString why;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!QDir::isAbsolutePath(runtime))
-        problems << QStringLiteral("XDG_RUNTIME_DIR is not an absolute path");
-    else if (!isPrivateFolder(runtime, &why))
+    const EnvironmentFolder runtime = environmentFolder("XDG_RUNTIME_DIR");
+    if (runtime.path.isEmpty()) {
+        problems << runtime.why;
+        ++unnamed;
+    } else if (!isPrivateFolder(runtime.path, &why)) {
         problems << why;
-    else if (const auto result = lockIn(runtime, &problems))
+    } else if (const auto result = lockIn(runtime.path, &problems)) {
         return *result;
+    }
 
     // The fallback folder is made only when it is needed.
-    const QString cache = xdgHome("XDG_CACHE_HOME", QLatin1String("/.cache"));
-    if (cache.isEmpty()) {
-        problems << QStringLiteral("HOME is not an absolute path");
+    const EnvironmentFolder cache = xdgHome("XDG_CACHE_HOME", "/.cache");
+    if (cache.path.isEmpty()) {
+        problems << cache.why;
+        ++unnamed;
     } else {
-        const QString own = cache + QLatin1Char('/') + name_;
-        ::mkdir(QFile::encodeName(cache).constData(), 0700);
-        ::mkdir(QFile::encodeName(own).constData(), 0700);
+        const QByteArray own = cache.path + '/' + QFile::encodeName(name_);
+        ::mkdir(cache.path.constData(), 0700);
+        ::mkdir(own.constData(), 0700);
         if (!isPrivateFolder(own, &why))
             problems << why;
         else if (const auto result = lockIn(own, &problems))
             return *result;
     }
-    problem_ = QStringLiteral("Kojiban cannot tell whether it is already running, because "
-                              "something is in the way of its lock file:\n") +
+    const bool inTheWay = unnamed < problems.size();
+    problem_ = QStringLiteral("Kojiban cannot tell whether it is already running, because ") +
+               (inTheWay ? QStringLiteral("something is in the way of its lock file:\n")
+                         : QStringLiteral("it does not know where to keep its lock file:\n")) +
                problems.join(QLatin1Char('\n')) +
-               QStringLiteral("\nKojiban starts all the same. Remove what is in the way so that "
-                              "it can tell again.");
+               QStringLiteral("\nKojiban starts all the same. ") +
+               (!inTheWay ? QStringLiteral("Start it from your desktop session, which names "
+                                           "these folders, so that it can tell again.")
+                : unnamed ? QStringLiteral("Remove what is in the way, or start it from your "
+                                           "desktop session, so that it can tell again.")
+                          : QStringLiteral("Remove what is in the way so that it can tell again."));
     return Result::Unavailable;
 }
 
-std::optional<InstanceLock::Result> RuntimeDirInstanceLock::lockIn(const QString &folder,
+std::optional<InstanceLock::Result> RuntimeDirInstanceLock::lockIn(const QByteArray &folder,
                                                                    QStringList *problems) {
-    const QString path = folder + QLatin1Char('/') + name_ + QStringLiteral(".lock");
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray path = folder + '/' + QFile::encodeName(name_) + ".lock";
     // A copy that ends between our open and our lock removes the file; the lock we then get is
     // on a file nobody else will open, so we look again.
     for (int attempt = 0; attempt < 10; ++attempt) {
         const int fd =
-            ::open(native.constData(),
+            ::open(path.constData(),
                    O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
         if (fd < 0) {
             *problems << describe(path);
@@ -122,11 +135,12 @@ std::optional<InstanceLock::Result> RuntimeDirInstanceLock::lockIn(const QString
             ::close(fd);
             if (error == EWOULDBLOCK)
                 return Result::HeldByCopy;
-            *problems << path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(error));
+            *problems << shown(path) + QStringLiteral(": ") +
+                             QString::fromLocal8Bit(strerror(error));
             return std::nullopt;
         }
         struct stat now {};
-        if (::lstat(native.constData(), &now) == 0 && now.st_dev == opened.st_dev &&
+        if (::lstat(path.constData(), &now) == 0 && now.st_dev == opened.st_dev &&
             now.st_ino == opened.st_ino) {
             fd_ = fd;
             path_ = path;
@@ -134,7 +148,7 @@ std::optional<InstanceLock::Result> RuntimeDirInstanceLock::lockIn(const QString
         }
         ::close(fd);
     }
-    *problems << path + QStringLiteral(" keeps changing");
+    *problems << shown(path) + QStringLiteral(" keeps changing");
     return std::nullopt;
 }
 
@@ -142,7 +156,7 @@ void RuntimeDirInstanceLock::release() {
     if (fd_ < 0)
         return;
     // Removed while still held, so that no copy can lock the old file after us.
-    ::unlink(QFile::encodeName(path_).constData());
+    ::unlink(path_.constData());
     ::close(fd_);
     fd_ = -1;
     path_.clear();

@@ -33,16 +33,16 @@ public:
     Result tryAcquire() override;
     QString problem() const override { return problem_; }
     void release() override;
-    // Where the lock is held; empty when it is not.
-    QString path() const { return path_; }
+    // Where the lock is held, as the file system's bytes; empty when it is not.
+    QByteArray path() const { return path_; }
 
 private:
     // Nothing when this folder gives no answer; the reason is added to `problems`.
-    std::optional<Result> lockIn(const QString &folder, QStringList *problems);
+    std::optional<Result> lockIn(const QByteArray &folder, QStringList *problems);
 
     QString name_;
     QString problem_;
-    QString path_;
+    QByteArray path_;
     int fd_ = -1;
 };
 

@@ -2,13 +2,15 @@
 
 #include "xdg_home.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,9 +26,8 @@ struct FileBytes {
 
 // Opening does not wait on a FIFO, a device or a socket, and the read stops one byte past the
 // limit, whatever size the file claims.
-FileBytes readRegularFile(const QString &path, qint64 limit) {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+FileBytes readRegularFile(const QByteArray &path, qint64 limit) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return {errno == ENOENT ? FileBytes::State::Absent : FileBytes::State::NotOurs, {}};
     FileBytes result;
@@ -67,7 +68,7 @@ bool isText(const QByteArray &bytes) {
 
 // The current content of our file: empty when there is none yet, nothing when the path holds
 // something that is not ours.
-std::optional<QByteArray> ourContent(const QString &path) {
+std::optional<QByteArray> ourContent(const QByteArray &path) {
     if (path.isEmpty())
         return std::nullopt;
     const FileBytes file = readRegularFile(path, QtSettingsStore::sizeLimit);
@@ -78,47 +79,122 @@ std::optional<QByteArray> ourContent(const QString &path) {
     return std::nullopt;
 }
 
+QByteArray folderOf(const QByteArray &path) {
+    return path.left(path.lastIndexOf('/'));
+}
+
+// Each missing folder on the way, as QDir::mkpath would make them.
+bool makeFolders(const QByteArray &folder) {
+    for (qsizetype slash = folder.indexOf('/', 1); slash > 0;
+         slash = folder.indexOf('/', slash + 1))
+        ::mkdir(folder.left(slash).constData(), 0777);
+    ::mkdir(folder.constData(), 0777);
+    struct stat info {};
+    return ::stat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// An append-only or immutable folder takes a new file but never lets go of it: a new file
+// there could be neither renamed over ours nor removed again.
+bool keepsEveryName(const QByteArray &folder) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(fd);
+    return known && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+}
+
+bool writeAll(int fd, const QByteArray &bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// A new file beside the old one, complete and on disk before it is renamed over it, so that
+// the old file stays whole whatever fails; what fails takes its new file with it.
+bool replaceFile(const QByteArray &path, const QByteArray &bytes) {
+    if (keepsEveryName(folderOf(path)))
+        return false;
+    struct stat old {};
+    const bool replacing = ::stat(path.constData(), &old) == 0;
+    static constexpr char letters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QByteArray temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temporary = path + '.';
+        for (int i = 0; i < 6; ++i)
+            temporary += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0666);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    // The old file's permissions stay with the new one.
+    bool done = (!replacing || ::fchmod(fd, old.st_mode & 07777) == 0) && writeAll(fd, bytes) &&
+                ::fsync(fd) == 0;
+    done = ::close(fd) == 0 && done;
+    done = done && ::rename(temporary.constData(), path.constData()) == 0;
+    if (!done)
+        ::unlink(temporary.constData());
+    return done;
+}
+
 } // namespace
 
 QtSettingsStore::QtSettingsStore(QString applicationName)
     : applicationName_(std::move(applicationName)) {}
 
-QString QtSettingsStore::fileName() const {
-    const QString home = xdgHome("XDG_CONFIG_HOME", QLatin1String("/.config"));
+QByteArray QtSettingsStore::path() const {
+    const QByteArray home = xdgHome("XDG_CONFIG_HOME", "/.config").path;
     if (home.isEmpty())
         return {};
-    return home + QLatin1Char('/') + applicationName_ + QLatin1Char('/') + applicationName_ +
-           QLatin1String(".conf");
+    const QByteArray name = QFile::encodeName(applicationName_);
+    return home + '/' + name + '/' + name + ".conf";
+}
+
+QString QtSettingsStore::fileName() const {
+    return QFile::decodeName(path());
 }
 
 StoredEntry QtSettingsStore::read(const QString &section, const QString &key) {
-    const std::optional<QByteArray> content = ourContent(fileName());
+    const std::optional<QByteArray> content = ourContent(path());
     if (!content)
         return {StoredEntry::State::Foreign, {}};
     return findIniEntry(*content, section, key);
 }
 
 bool QtSettingsStore::write(const QString &section, const QString &key, const QString &value) {
-    const QString path = fileName();
-    const std::optional<QByteArray> content = ourContent(path);
+    const QByteArray file = path();
+    const std::optional<QByteArray> content = ourContent(file);
     if (!content)
         return false;
     const std::optional<QByteArray> edited = setIniEntry(*content, section, key, value);
     if (!edited)
         return false;
-    if (!QDir().mkpath(QFileInfo(path).path()))
+    if (!makeFolders(folderOf(file)))
         return false;
-    // A new file beside the old one, renamed over it when complete; a symbolic link to our file
-    // is followed, so the link stays.
-    QSaveFile file(path);
-    // Unbuffered, so that a failing write (a full disk, a size limit) shows here and the old
-    // file is kept, rather than a short one renamed over it.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    // Not committed, the new file is thrown away and the old one stays.
-    if (file.write(*edited) != edited->size())
-        return false;
-    return file.commit();
+    // A symbolic link to our file is followed, so that the link stays.
+    struct stat info {};
+    if (::lstat(file.constData(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        char *target = ::realpath(file.constData(), nullptr);
+        if (!target)
+            return false;
+        const QByteArray resolved(target);
+        std::free(target);
+        return replaceFile(resolved, *edited);
+    }
+    return replaceFile(file, *edited);
 }
 
 } // namespace kojiban

@@ -10,6 +10,10 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -19,26 +23,66 @@
 
 using namespace kojiban;
 
+namespace {
+
+// Sets an attribute flag (chattr) for as long as it lives; `set` tells whether it could.
+struct AttributeFlag {
+    AttributeFlag(const QString &path, int flag)
+        : path_(QFile::encodeName(path)) {
+        set = change(flag, true);
+        flag_ = flag;
+    }
+    ~AttributeFlag() {
+        if (set)
+            change(flag_, false);
+    }
+    bool set = false;
+
+private:
+    bool change(int flag, bool on) const {
+        const int fd = open(path_.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        int flags = 0;
+        const bool done =
+            fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+            (flags = on ? flags | flag : flags & ~flag, ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+        if (fd >= 0)
+            close(fd);
+        return done;
+    }
+    QByteArray path_;
+    int flag_ = 0;
+};
+
+bool exists(const QByteArray &path) {
+    return access(path.constData(), F_OK) == 0;
+}
+
+} // namespace
+
 // The real services, each in a private temporary home.
 class OsServicesTest : public QObject {
     Q_OBJECT
 private slots:
     void init();
+    void cleanup();
     void randomValuesStayBelowOne();
     void seedsFromTheClockDiffer();
     void settingsRoundTrip();
     void foreignSettingsFileIsLeftAlone_data();
     void foreignSettingsFileIsLeftAlone();
     void linkToARegularFileIsFollowed();
+    void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
     void settingsLocation_data();
     void settingsLocation();
+    void secondLockIsRefused_data();
     void secondLockIsRefused();
     void lockOfAKilledCopyIsTakenOver();
     void oddThingsAtTheLockPath_data();
     void oddThingsAtTheLockPath();
     void runtimeFolderNotUsable_data();
     void runtimeFolderNotUsable();
+    void noPlaceForALockIsExplained_data();
     void noPlaceForALockIsExplained();
 
 private:
@@ -63,6 +107,11 @@ void OsServicesTest::init() {
     QDir(home->path()).mkpath(QStringLiteral("home"));
     qputenv("HOME", (home->path() + QStringLiteral("/home")).toLocal8Bit());
     qunsetenv("XDG_CACHE_HOME");
+}
+
+// Byte for byte: QTemporaryDir cannot remove a name that is not valid text.
+void OsServicesTest::cleanup() {
+    std::filesystem::remove_all(QFile::encodeName(home->path()).toStdString());
 }
 
 void OsServicesTest::randomValuesStayBelowOne() {
@@ -185,31 +234,61 @@ void OsServicesTest::linkToARegularFileIsFollowed() {
     QCOMPARE(file.readAll(), QByteArray("[Settings]\nDuration=2026-12-13T10:11:12\n"));
 }
 
-// A write that the system cuts short (here a file size limit, as a full disk would) keeps the
-// old file whole rather than putting a short one in its place.
+// A write that fails (the system cuts it short, as a full disk would; a folder that keeps every
+// new name, or a file that cannot be replaced) keeps the old file whole and leaves nothing new
+// behind.
+void OsServicesTest::failedWriteKeepsTheOldFile_data() {
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<bool>("hadFile");
+    QTest::newRow("file size limit") << "limit" << true;
+    QTest::newRow("append-only folder") << "append-only" << true;
+    QTest::newRow("append-only folder, first write") << "append-only" << false;
+    QTest::newRow("immutable file") << "immutable" << true;
+}
+
 void OsServicesTest::failedWriteKeepsTheOldFile() {
-    QDir().mkpath(QFileInfo(configFile()).path());
+    QFETCH(QString, cause);
+    QFETCH(bool, hadFile);
+    const QString folder = QFileInfo(configFile()).path();
+    QDir().mkpath(folder);
     const QByteArray old("[Settings]\nDuration=2026-01-01\n");
     QFile file(configFile());
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(old);
-    file.close();
-    const pid_t child = fork();
-    if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit none{0, 0};
-        setrlimit(RLIMIT_FSIZE, &none);
-        QtSettingsStore store(QStringLiteral("kojiban"));
-        _exit(store.write("Settings", "Duration", QStringLiteral("2026-12-13T10:11:12")) ? 1 : 0);
+    if (hadFile) {
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+        file.close();
     }
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0); // the write said it failed
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), old);
-    QCOMPARE(QDir(QFileInfo(configFile()).path()).entryList(QDir::Files | QDir::Hidden),
-             QStringList{QStringLiteral("kojiban.conf")});
+    bool written = true;
+    if (cause == "limit") {
+        const pid_t child = fork();
+        if (child == 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit none{0, 0};
+            setrlimit(RLIMIT_FSIZE, &none);
+            QtSettingsStore store(QStringLiteral("kojiban"));
+            _exit(store.write("Settings", "Duration", QStringLiteral("2026-12-13T10:11:12")) ? 1
+                                                                                             : 0);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        written = WEXITSTATUS(status) != 0;
+    } else {
+        const bool onFolder = cause == "append-only";
+        const AttributeFlag flag(onFolder ? folder : configFile(),
+                                 onFolder ? FS_APPEND_FL : FS_IMMUTABLE_FL);
+        if (!flag.set)
+            QSKIP("setting a file attribute needs CAP_LINUX_IMMUTABLE and a file system with them");
+        QtSettingsStore store(QStringLiteral("kojiban"));
+        written = store.write("Settings", "Duration", QStringLiteral("2026-12-13T10:11:12"));
+    }
+    QVERIFY(!written);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+             hadFile ? QStringList{QStringLiteral("kojiban.conf")} : QStringList());
+    if (hadFile) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+    }
 }
 
 // A relative XDG_CONFIG_HOME is ignored; the file read is always the file written, and never
@@ -217,20 +296,23 @@ void OsServicesTest::failedWriteKeepsTheOldFile() {
 void OsServicesTest::settingsLocation_data() {
     QTest::addColumn<QByteArray>("configHome");
     QTest::addColumn<QByteArray>("homeDir");
-    QTest::addColumn<QString>("expected"); // below the temporary home; empty: no place
+    QTest::addColumn<QByteArray>("expected"); // below the temporary home; empty: no place
     QTest::newRow("absolute") << QByteArray("@/xdg") << QByteArray("@/home")
-                              << "/xdg/kojiban/kojiban.conf";
+                              << QByteArray("/xdg/kojiban/kojiban.conf");
     QTest::newRow("relative") << QByteArray("xdg") << QByteArray("@/home")
-                              << "/home/.config/kojiban/kojiban.conf";
+                              << QByteArray("/home/.config/kojiban/kojiban.conf");
     QTest::newRow("unset") << QByteArray() << QByteArray("@/home")
-                           << "/home/.config/kojiban/kojiban.conf";
-    QTest::newRow("relative, no home") << QByteArray("xdg") << QByteArray("home") << QString();
+                           << QByteArray("/home/.config/kojiban/kojiban.conf");
+    // The very folder that the bytes name, not one named after their decoding.
+    QTest::newRow("home not valid UTF-8") << QByteArray() << QByteArray("@/h\xff\xfe")
+                                          << QByteArray("/h\xff\xfe/.config/kojiban/kojiban.conf");
+    QTest::newRow("relative, no home") << QByteArray("xdg") << QByteArray("home") << QByteArray();
 }
 
 void OsServicesTest::settingsLocation() {
     QFETCH(QByteArray, configHome);
     QFETCH(QByteArray, homeDir);
-    QFETCH(QString, expected);
+    QFETCH(QByteArray, expected);
     const QByteArray root = QFile::encodeName(home->path());
     qputenv("XDG_CONFIG_HOME", configHome.replace('@', root));
     const QByteArray oldHome = qgetenv("HOME");
@@ -240,7 +322,7 @@ void OsServicesTest::settingsLocation() {
     QDir::setCurrent(home->filePath(QStringLiteral("cwd")));
 
     QtSettingsStore store(QStringLiteral("kojiban"));
-    const QString fileName = store.fileName();
+    const QByteArray fileName = store.path();
     const StoredEntry first = store.read("Settings", "Duration");
     const bool written = store.write("Settings", "Duration", QStringLiteral("2026-12-13"));
     const StoredEntry again = store.read("Settings", "Duration");
@@ -249,26 +331,42 @@ void OsServicesTest::settingsLocation() {
 
     QVERIFY(QDir(home->filePath(QStringLiteral("cwd"))).isEmpty());
     if (expected.isEmpty()) {
-        QCOMPARE(fileName, QString());
+        QCOMPARE(fileName, QByteArray());
         QCOMPARE(first.state, StoredEntry::State::Foreign);
         QVERIFY(!written);
         return;
     }
-    QCOMPARE(fileName, home->path() + expected);
+    QCOMPARE(fileName, root + expected);
     QCOMPARE(first, StoredEntry{});
     QVERIFY(written);
     QCOMPARE(again, (StoredEntry{StoredEntry::State::Text, QStringLiteral("2026-12-13")}));
-    QVERIFY(QFile::exists(fileName));
+    QVERIFY(exists(fileName));
+    QVERIFY(!exists(root + "/h\xef\xbf\xbd\xef\xbf\xbd"));
+}
+
+void OsServicesTest::secondLockIsRefused_data() {
+    QTest::addColumn<QByteArray>("runtime"); // below the temporary home; empty: the usual one
+    QTest::newRow("runtime folder") << QByteArray();
+    QTest::newRow("runtime folder not valid UTF-8") << QByteArray("/run\xff");
 }
 
 void OsServicesTest::secondLockIsRefused() {
+    QFETCH(QByteArray, runtime);
+    QByteArray lockPath = QFile::encodeName(runtimeLock());
+    if (!runtime.isEmpty()) {
+        runtime.prepend(QFile::encodeName(home->path()));
+        QCOMPARE(mkdir(runtime.constData(), 0700), 0);
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        lockPath = runtime + "/kojiban.lock";
+    }
     RuntimeDirInstanceLock first(QStringLiteral("kojiban"));
     RuntimeDirInstanceLock second(QStringLiteral("kojiban"));
     QCOMPARE(first.tryAcquire(), InstanceLock::Result::Acquired);
-    QCOMPARE(first.path(), runtimeLock());
+    QCOMPARE(first.path(), lockPath);
+    QVERIFY(exists(lockPath));
     QCOMPARE(second.tryAcquire(), InstanceLock::Result::HeldByCopy);
     first.release();
-    QVERIFY(!QFile::exists(runtimeLock())); // nothing left behind
+    QVERIFY(!exists(lockPath)); // nothing left behind
     QCOMPARE(second.tryAcquire(), InstanceLock::Result::Acquired);
 }
 
@@ -331,7 +429,7 @@ void OsServicesTest::oddThingsAtTheLockPath() {
     RuntimeDirInstanceLock first(QStringLiteral("kojiban"));
     RuntimeDirInstanceLock second(QStringLiteral("kojiban"));
     QCOMPARE(first.tryAcquire(), InstanceLock::Result::Acquired);
-    QCOMPARE(first.path(), usedAsLock ? runtimeLock() : fallbackLock());
+    QCOMPARE(first.path(), QFile::encodeName(usedAsLock ? runtimeLock() : fallbackLock()));
     QCOMPARE(second.tryAcquire(), InstanceLock::Result::HeldByCopy);
     if (!usedAsLock) {
         struct stat after {};
@@ -376,27 +474,57 @@ void OsServicesTest::runtimeFolderNotUsable() {
     RuntimeDirInstanceLock first(QStringLiteral("kojiban"));
     RuntimeDirInstanceLock second(QStringLiteral("kojiban"));
     QCOMPARE(first.tryAcquire(), InstanceLock::Result::Acquired);
-    QCOMPARE(first.path(), fallbackLock());
+    QCOMPARE(first.path(), QFile::encodeName(fallbackLock()));
     QCOMPARE(second.tryAcquire(), InstanceLock::Result::HeldByCopy);
 }
 
 // With no usable place at all the program is not kept out, and the user is told what is in
-// the way and where.
+// the way and where, or which folder the environment does not name.
+void OsServicesTest::noPlaceForALockIsExplained_data() {
+    QTest::addColumn<bool>("blocked"); // a folder at the lock, a file at the fallback folder
+    QTest::addColumn<QByteArrayList>("unset");
+    QTest::addColumn<QString>("expected"); // '@': the temporary home
+    const QString header =
+        QStringLiteral("Kojiban cannot tell whether it is already running, because ");
+    const QString runtimeUnset =
+        QStringLiteral("XDG_RUNTIME_DIR (the folder of your login session) is not set\n");
+    QTest::newRow("things in the way")
+        << true << QByteArrayList()
+        << header + QStringLiteral("something is in the way of its lock file:\n"
+                                   "@/runtime/kojiban.lock is a folder\n"
+                                   "@/home/.cache/kojiban is not a folder\nKojiban starts all the "
+                                   "same. Remove what is in the way so that it can tell again.");
+    QTest::newRow("folders not named")
+        << false << QByteArrayList{"XDG_RUNTIME_DIR", "HOME"}
+        << header + QStringLiteral("it does not know where to keep its lock file:\n") +
+               runtimeUnset +
+               QStringLiteral("HOME (your home folder) is not set\nKojiban starts all the same. "
+                              "Start it from your desktop session, which names these folders, "
+                              "so that it can tell again.");
+    QTest::newRow("runtime folder not named, fallback in the way")
+        << true << QByteArrayList{"XDG_RUNTIME_DIR"}
+        << header + QStringLiteral("something is in the way of its lock file:\n") + runtimeUnset +
+               QStringLiteral("@/home/.cache/kojiban is not a folder\nKojiban starts all the "
+                              "same. Remove what is in the way, or start it from your desktop "
+                              "session, so that it can tell again.");
+}
+
 void OsServicesTest::noPlaceForALockIsExplained() {
-    QVERIFY(QDir().mkdir(runtimeLock()));
-    QDir().mkpath(home->filePath(QStringLiteral("home/.cache")));
-    QFile blocker(home->filePath(QStringLiteral("home/.cache/kojiban")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
+    QFETCH(bool, blocked);
+    QFETCH(QByteArrayList, unset);
+    QFETCH(QString, expected);
+    if (blocked) {
+        QVERIFY(QDir().mkdir(runtimeLock()));
+        QDir().mkpath(home->filePath(QStringLiteral("home/.cache")));
+        QFile blocker(home->filePath(QStringLiteral("home/.cache/kojiban")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    }
+    for (const QByteArray &variable : unset)
+        qunsetenv(variable.constData());
 
     RuntimeDirInstanceLock lock(QStringLiteral("kojiban"));
     QCOMPARE(lock.tryAcquire(), InstanceLock::Result::Unavailable);
-    QCOMPARE(lock.problem(),
-             QStringLiteral("Kojiban cannot tell whether it is already running, because "
-                            "something is in the way of its lock file:\n") +
-                 runtimeLock() + QStringLiteral(" is a folder\n") + blocker.fileName() +
-                 QStringLiteral(" is not a folder\nKojiban starts all the same. Remove what "
-                                "is in the way so that it can tell again."));
+    QCOMPARE(lock.problem(), expected.replace(QLatin1Char('@'), home->path()));
 }
 
 QTEST_GUILESS_MAIN(OsServicesTest)
