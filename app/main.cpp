@@ -1,11 +1,21 @@
 #include "app/application.h"
 #include "app/command_line.h"
+#include "os/frame_extents.h"
 #include "os/platform_choice.h"
 #include "os/vanished_windows.h"
 #include "ui/identity.h"
+#include "ui/ui_kit.h"
 
 #include <QApplication>
 #include <QFileInfo>
+
+namespace {
+
+// Window managers answer within a few milliseconds; a busy machine may take longer, and then the
+// first window is framed where it appears and moved once, as without an answer.
+constexpr std::chrono::milliseconds frameAnswerLimit{200};
+
+} // namespace
 
 int main(int argc, char *argv[]) {
     // Before QApplication, which needs a display: --help and --version must work without one,
@@ -22,6 +32,8 @@ int main(int argc, char *argv[]) {
     kojiban::VanishedWindowCloser vanishedWindows;
     qtApp.installNativeEventFilter(&vanishedWindows);
     kojiban::endAtOnceOnDisplayLoss(qtApp);
+    kojiban::setFrameExtentsQuery(
+        [](QWidget *window) { return kojiban::askFrameExtents(window, frameAnswerLimit); });
     const QString programName =
         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 

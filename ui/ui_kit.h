@@ -11,7 +11,10 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMargins>
 #include <QPushButton>
+
+#include <optional>
 
 namespace kojiban {
 
@@ -119,5 +122,9 @@ void makeFixedWindow(QWidget *window, Qt::WindowFlags extra = {});
 // Centred frame and all: placed before it is shown with the frame the window manager gave the
 // windows before it, and moved once its own frame is known (window_centring.cpp).
 void centreOnScreen(QWidget *window);
+// How to learn, before a window is first shown, the frame the window system will give it; asked
+// while no window of ours has had a frame yet. Setting it forgets the frames seen so far.
+using FrameExtentsQuery = std::optional<QMargins> (*)(QWidget *window);
+void setFrameExtentsQuery(FrameExtentsQuery query);
 
 } // namespace kojiban

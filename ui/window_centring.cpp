@@ -12,6 +12,7 @@ namespace {
 // The frame that the window manager last put around a window of ours. Our windows share one
 // kind of border, so the next window can be placed right before its own frame is known.
 QMargins lastFrame;
+FrameExtentsQuery frameExtentsQuery = nullptr;
 
 QRect centredFrame(QSize client, const QMargins &frame) {
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -87,11 +88,27 @@ private:
 
 } // namespace
 
+void setFrameExtentsQuery(FrameExtentsQuery query) {
+    frameExtentsQuery = query;
+    lastFrame = {};
+}
+
 void centreOnScreen(QWidget *window) {
     if (!QGuiApplication::primaryScreen())
         return;
-    // Before the window exists on the screen a position is that of its frame.
-    window->move(centredFrame(window->size(), lastFrame).topLeft());
+    // The first window asks for its frame before it is mapped, so that it appears where it stays
+    // instead of moving by the frame's margins once it is framed.
+    if (lastFrame.isNull() && frameExtentsQuery)
+        lastFrame = frameExtentsQuery(window).value_or(QMargins());
+    const QRect frame = centredFrame(window->size(), lastFrame);
+    if (window->testAttribute(Qt::WA_WState_Created)) {
+        // Asking made the native window: from now on a position is that of the client area.
+        window->setGeometry(
+            QRect(frame.topLeft() + QPoint(lastFrame.left(), lastFrame.top()), window->size()));
+    } else {
+        // Before the window exists on the screen a position is that of its frame.
+        window->move(frame.topLeft());
+    }
     new FrameCentring(window);
 }
 

@@ -1,0 +1,103 @@
+#include "frame_extents.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <QtGui/qguiapplication_platform.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <xcb/xcb.h>
+
+namespace kojiban {
+
+namespace {
+
+struct FreeReply {
+    void operator()(void *reply) const { std::free(reply); }
+};
+template <class Reply> using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
+
+xcb_atom_t atom(xcb_connection_t *connection, const char *name) {
+    const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+ReplyPtr<xcb_get_property_reply_t> property(xcb_connection_t *connection, xcb_window_t window,
+                                            xcb_atom_t name, xcb_atom_t type, uint32_t length) {
+    return ReplyPtr<xcb_get_property_reply_t>(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, name, type, 0, length), nullptr));
+}
+
+// The window that a window manager names as its own, on itself as well as on the root: a
+// manager that has gone leaves the root's name stale.
+bool managerRuns(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t check) {
+    auto namedOn = [&](xcb_window_t where) -> xcb_window_t {
+        const auto reply = property(connection, where, check, XCB_ATOM_WINDOW, 1);
+        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
+            return XCB_WINDOW_NONE;
+        return *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
+    };
+    const xcb_window_t manager = namedOn(root);
+    return manager != XCB_WINDOW_NONE && namedOn(manager) == manager;
+}
+
+bool offered(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t supported,
+             xcb_atom_t request) {
+    const auto reply = property(connection, root, supported, XCB_ATOM_ATOM, 1024);
+    if (!reply || reply->format != 32)
+        return false;
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    return std::find(atoms, atoms + count, request) != atoms + count;
+}
+
+} // namespace
+
+std::optional<QMargins> askFrameExtents(QWidget *window, std::chrono::milliseconds limit) {
+    const auto *x11 =
+        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection || xcb_connection_has_error(connection))
+        return std::nullopt;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    if (!managerRuns(connection, root, atom(connection, "_NET_SUPPORTING_WM_CHECK")) ||
+        !offered(connection, root, atom(connection, "_NET_SUPPORTED"), request))
+        return std::nullopt;
+
+    // The window as it will be mapped: its kind and its hints decide the frame.
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
+
+    // The answer is a property on the window. Qt reads the connection's events on a thread of
+    // its own, so the property itself is looked at rather than its change being waited for.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    do {
+        const auto reply = property(connection, id, extents, XCB_ATOM_CARDINAL, 4);
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 16) {
+            const auto *value = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+            // Device pixels, in the order left, right, top, bottom.
+            const qreal ratio = window->devicePixelRatioF();
+            auto scaled = [ratio](uint32_t pixels) { return qRound(pixels / ratio); };
+            return QMargins(scaled(value[0]), scaled(value[2]), scaled(value[1]), scaled(value[3]));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
+}
+
+} // namespace kojiban
