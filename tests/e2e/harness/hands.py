@@ -102,8 +102,11 @@ class Hands:
             self._stroke(keysym_of(character), character)
 
     def menu(self, window, menu_key, item_key):
-        """Opens a menu of the window's menu bar by its access key and picks an item."""
-        self.keys(window, "alt+" + menu_key)
+        """Opens a menu of the window's menu bar by its access key and picks an item; with no
+        window, of the window that has the keyboard."""
+        if window is not None:
+            self.desktop.activate(window)
+        self.press("alt+" + menu_key)
         self.desktop.wait_for(QUICK, why=f"menu alt+{menu_key} did not open", popup=True)
         self.press(item_key)
         self.desktop.gone(QUICK, popup=True)
