@@ -73,27 +73,42 @@ std::optional<QMargins> askFrameExtents(QWidget *window, std::chrono::millisecon
 
     // The window as it will be mapped: its kind and its hints decide the frame.
     const auto id = static_cast<xcb_window_t>(window->winId());
-    xcb_client_message_event_t message{};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = id;
-    message.type = request;
-    xcb_send_event(connection, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char *>(&message));
-    xcb_flush(connection);
+    xcb_delete_property(connection, id, extents);
+    auto ask = [&] {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = id;
+        message.type = request;
+        xcb_send_event(connection, 0, root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char *>(&message));
+        xcb_flush(connection);
+    };
+    ask();
 
     // The answer is a property on the window. Qt reads the connection's events on a thread of
     // its own, so the property itself is looked at rather than its change being waited for.
     const auto deadline = std::chrono::steady_clock::now() + limit;
+    bool askedAgain = false;
     do {
         const auto reply = property(connection, id, extents, XCB_ATOM_CARDINAL, 4);
         if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 16) {
-            const auto *value = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
             // Device pixels, in the order left, right, top, bottom.
+            const auto *value = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+            const QMargins pixels{int(value[0]), int(value[2]), int(value[1]), int(value[3])};
+            // "No frame" may be left over from a window that had the same id before ours (a
+            // window manager unmanaging it late): asked once more, a second one is believed.
+            if (pixels.isNull() && !askedAgain) {
+                askedAgain = true;
+                xcb_delete_property(connection, id, extents);
+                ask();
+                continue;
+            }
             const qreal ratio = window->devicePixelRatioF();
-            auto scaled = [ratio](uint32_t pixels) { return qRound(pixels / ratio); };
-            return QMargins(scaled(value[0]), scaled(value[2]), scaled(value[1]), scaled(value[3]));
+            auto scaled = [ratio](int side) { return qRound(side / ratio); };
+            return QMargins(scaled(pixels.left()), scaled(pixels.top()), scaled(pixels.right()),
+                            scaled(pixels.bottom()));
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } while (std::chrono::steady_clock::now() < deadline);

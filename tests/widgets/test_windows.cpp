@@ -54,6 +54,8 @@ private slots:
     void copyPutsTheReadingOnTheClipboard();
     void fontsAskOnlyForInstalledFamilies_data();
     void fontsAskOnlyForInstalledFamilies();
+    void firstWindowIsPlacedByTheFrameItWillGet_data();
+    void firstWindowIsPlacedByTheFrameItWillGet();
 
 private:
     void readStone(int stone);
@@ -422,6 +424,40 @@ void WindowsTest::fontsAskOnlyForInstalledFamilies() {
     QCOMPARE(font.families(), families);
     QCOMPARE(font.pointSizeF(), 8.25);
     QCOMPARE(QFontInfo(font).family(), families.first());
+}
+
+// The frame the window system will draw, learnt before the first window is shown, centres
+// that window and the next one; with no answer each window is placed as if it had none.
+void WindowsTest::firstWindowIsPlacedByTheFrameItWillGet_data() {
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("frame told") << true;
+    QTest::newRow("no answer") << false;
+}
+
+void WindowsTest::firstWindowIsPlacedByTheFrameItWillGet() {
+    QFETCH(bool, answered);
+    static int asked;
+    static bool answers;
+    asked = 0;
+    answers = answered;
+    setFrameExtentsQuery([](QWidget *) -> std::optional<QMargins> {
+        ++asked;
+        return answers ? std::optional(QMargins(4, 24, 6, 5)) : std::nullopt;
+    });
+    const QMargins frame = answered ? QMargins(4, 24, 6, 5) : QMargins();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const QSize size : {QSize(300, 200), QSize(421, 317)}) {
+        QWidget window;
+        window.setFixedSize(size);
+        centreOnScreen(&window);
+        // Before it is shown, a window's position is that of its frame.
+        const QRect framed(window.pos(), size.grownBy(frame));
+        QVERIFY2(qAbs(framed.center().x() - screen.center().x()) <= 1 &&
+                     qAbs(framed.center().y() - screen.center().y()) <= 1,
+                 qPrintable(QStringLiteral("frame at %1,%2").arg(framed.x()).arg(framed.y())));
+    }
+    QCOMPARE(asked, answered ? 1 : 2);
+    setFrameExtentsQuery(nullptr);
 }
 
 QTEST_MAIN(WindowsTest)

@@ -1,0 +1,115 @@
+"""Where the first window appears: the main window's frame is mapped where it stays, centred
+with the frame the window manager draws, start after start; it never shows first elsewhere and
+then moves by the frame's margins."""
+
+import pytest
+from Xlib import X, Xatom
+from Xlib import display as xdisplay
+from Xlib import error as xerror
+from Xlib.protocol import event as xevent
+
+from harness.checks import expect_frame_centred
+from harness.waiting import STARTUP, poll
+from harness.wm import WINDOW_MANAGERS
+
+STARTS = 5
+
+
+class MapRecorder:
+    """Every top-level window (a manager's frame, or the client itself with none) as the X server
+    reports it on a connection of its own: its place when first mapped and each move after."""
+
+    def __init__(self, screen_name):
+        self.x = xdisplay.Display(screen_name)
+        self.root = self.x.screen().root
+        self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.x.sync()
+        self.place = {}
+        self.mapped_at = {}
+        self.moves = {}
+
+    def pump(self):
+        self.x.sync()
+        while self.x.pending_events():
+            event = self.x.next_event()
+            if event.send_event:
+                continue
+            if event.type == X.CreateNotify:
+                self.place[event.window.id] = (event.x, event.y)
+            elif event.type == X.ReparentNotify and event.parent.id == self.root.id:
+                self.place[event.window.id] = (event.x, event.y)
+            elif event.type == X.ConfigureNotify:
+                wid, where = event.window.id, (event.x, event.y)
+                if wid in self.mapped_at and where != self.place.get(wid):
+                    self.moves.setdefault(wid, []).append(where)
+                self.place[wid] = where
+            elif event.type == X.MapNotify:
+                self.mapped_at.setdefault(event.window.id, self.place.get(event.window.id))
+            elif event.type == X.DestroyNotify:
+                for record in (self.place, self.mapped_at, self.moves):
+                    record.pop(event.window.id, None)
+
+    def manager_settled(self, seconds):
+        """Whether the manager answers a request for a frame, as it does once it has settled:
+        one that has just started drops what comes during its own start, so the request is
+        made again until an answer comes."""
+        probe = self.root.create_window(0, 0, 100, 100, 0, X.CopyFromParent)
+        extents = self.x.intern_atom("_NET_FRAME_EXTENTS")
+        request = xevent.ClientMessage(window=probe, client_type=self.x.intern_atom(
+            "_NET_REQUEST_FRAME_EXTENTS"), data=(32, [0] * 5))
+
+        def answered():
+            if probe.get_full_property(extents, Xatom.CARDINAL):
+                return True
+            self.root.send_event(request, event_mask=X.SubstructureRedirectMask |
+                                 X.SubstructureNotifyMask)
+            self.x.flush()
+            return False
+
+        settled = poll(answered, seconds, interval=0.1)
+        probe.destroy()
+        self.pump()
+        return bool(settled)
+
+    def top_level(self, wid):
+        """The child of the root that holds the window: its frame, or itself with no manager."""
+        while True:
+            tree = self.x.create_resource_object("window", wid).query_tree()
+            if tree.parent.id == self.root.id:
+                return wid
+            wid = tree.parent.id
+
+    def close(self):
+        self.x.close()
+
+
+@pytest.mark.parametrize("wm", WINDOW_MANAGERS)
+def test_first_window_appears_where_it_stays(desktop_session):
+    desktop, program, manager = (desktop_session.desktop, desktop_session.program,
+                                 desktop_session.wm)
+    recorder = MapRecorder(desktop_session.screen.name)
+    try:
+        if manager:
+            assert recorder.manager_settled(STARTUP), f"{manager.name} answers no frame request"
+        for start in range(1, STARTS + 1):
+            copy = program.start(f"start{start}")
+            main = desktop.wait_for(STARTUP, role="frmMain")
+            # Centred with its frame once the manager has framed it ...
+            expect_frame_centred(desktop, main, manager)
+            recorder.pump()
+            try:
+                frame = recorder.top_level(main.id)
+            except xerror.XError:
+                pytest.fail(f"start {start}: the main window went away")
+            settled = recorder.place.get(frame)
+            # ... and that is where the frame was when it was first shown, with no move since.
+            assert poll(lambda: (recorder.pump(), frame in recorder.mapped_at)[1], 2), \
+                f"start {start}: the main window's frame {frame:#x} was never seen mapped"
+            first = recorder.mapped_at[frame]
+            assert first == settled and not recorder.moves.get(frame), (
+                f"start {start} under {manager.name if manager else 'no window manager'}: the "
+                f"frame was shown at {first}, then moved to {recorder.moves.get(frame)}")
+            copy.kill()
+            desktop.gone(role="frmMain")
+    finally:
+        recorder.close()
