@@ -163,7 +163,11 @@ fault_settings_list() { settings_text '[Settings]' "Duration=$(due_date), x"; }
 # would find due.
 fault_settings_variant() { settings_text '[Settings]' 'Duration=@Variant(\0\0\0\xe\0\0%\x84\xe2)'; }
 fault_settings_invalid() { settings_text '[Settings]' "Other=$(due_date)" 'Duration=@Invalid()'; }
-fault_settings_empty() { settings_text '[Settings]' 'Duration='; }
+# An emptied entry is a first run: today's date is kept, with no question.
+fault_settings_empty() {
+    settings_text '[Settings]' 'Duration='
+    FAULT_FIRST_RUN=1
+}
 # A relative XDG_CONFIG_HOME is ignored: the first run keeps its date in ~/.config, the next
 # start reads it from there, and nothing lands in the current folder.
 fault_settings_relative_xdg() {
