@@ -35,6 +35,17 @@ class Copy:
     def alive(self):
         return self.process.poll() is None
 
+    def state(self):
+        """Running (with what the kernel says it waits in) or its exit status."""
+        status = self.process.poll()
+        if status is not None:
+            return f"ended with status {status}"
+        try:
+            with open(f"/proc/{self.pid}/wchan") as wchan, open(f"/proc/{self.pid}/stat") as stat_:
+                return f"running, state {stat_.read().split()[2]}, waiting in {wchan.read() or '-'}"
+        except OSError:
+            return "running"
+
     def log(self):
         with open(self.log_path, errors="replace") as log:
             return log.read()
