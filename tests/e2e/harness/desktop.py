@@ -14,7 +14,7 @@ from contextlib import contextmanager
 from Xlib import X, Xatom, display as xdisplay, error as xerror
 from Xlib.protocol import event as xevent
 
-from .waiting import QUICK, WINDOW, Timeout, poll, scaled
+from .waiting import QUICK, WINDOW, poll, scaled
 
 # Every message box of the program carries this title.
 BOX_TITLE = "Kojiban"
@@ -353,7 +353,7 @@ class Desktop:
 
     def kill_client(self, window):
         """Closes the connection of the window's client (XKillClient)."""
-        self.x.kill_client(window.id)
+        self._window(window.id).kill_client()
         self.x.sync()
 
     @contextmanager

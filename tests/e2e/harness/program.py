@@ -9,7 +9,7 @@ import stat
 import subprocess
 import time
 
-from .waiting import QUICK, Timeout, poll, scaled
+from .waiting import QUICK, poll, scaled
 
 SANITIZER_REPORT = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:")
 
