@@ -1,0 +1,103 @@
+"""A reading copied with Ctrl+C stays on the clipboard after the program has ended, where the
+desktop runs a clipboard manager that keeps a program's clipboard (here Xfce's clipman, which
+copies the clipboard as it changes and holds the freedesktop CLIPBOARD_MANAGER selection)."""
+
+import os
+import signal
+import subprocess
+import time
+
+import pytest
+from Xlib import X
+from Xlib import display as xdisplay
+
+from harness.checks import expect_client, expect_nag
+from harness.display import need
+from harness.waiting import STARTUP, WINDOW, Timeout, poll, scaled
+
+
+class ClipboardManager:
+    """xfce4-clipman on the case's screen, with a home and a session bus of its own; up once it
+    holds the CLIPBOARD_MANAGER selection."""
+
+    def __init__(self, screen, work):
+        need("xfce4-clipman", "dbus-run-session")
+        home = os.path.join(work, "clipman")
+        for folder in ("config", "run"):
+            os.makedirs(os.path.join(home, folder), exist_ok=True)
+        os.chmod(os.path.join(home, "run"), 0o700)
+        self.log_path = os.path.join(work, "clipman.log")
+        environment = {
+            "DISPLAY": screen.name, "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, "config"),
+            "XDG_RUNTIME_DIR": os.path.join(home, "run"), "PATH": "/usr/bin:/bin",
+            "NO_AT_BRIDGE": "1",
+        }
+        with open(self.log_path, "wb") as log:
+            self.process = subprocess.Popen(["dbus-run-session", "--", "xfce4-clipman"],
+                                            env=environment, stdout=log,
+                                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                            start_new_session=True)
+        x = screen.x
+        manager = x.intern_atom("CLIPBOARD_MANAGER")
+        if not poll(lambda: x.get_selection_owner(manager) != X.NONE, STARTUP, interval=0.05):
+            self.stop()
+            raise RuntimeError("xfce4-clipman took no CLIPBOARD_MANAGER selection")
+
+    def stop(self):
+        try:
+            os.killpg(self.process.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        self.process.wait(timeout=5)
+
+
+def clipboard_text(screen_name, seconds=WINDOW):
+    """What the clipboard holds as UTF-8 text, asked as any program would; None when nobody
+    holds it or the holder gives no text."""
+    x = xdisplay.Display(screen_name)
+    try:
+        window = x.screen().root.create_window(0, 0, 1, 1, 0, X.CopyFromParent)
+        target = x.intern_atom("KOJIBAN_E2E_CLIPBOARD")
+        window.convert_selection(x.intern_atom("CLIPBOARD"), x.intern_atom("UTF8_STRING"), target,
+                                 X.CurrentTime)
+        x.flush()
+        deadline = Timeout(scaled(seconds))
+        while not deadline.over():
+            while x.pending_events():
+                event = x.next_event()
+                if event.type == X.SelectionNotify:
+                    if event.property == X.NONE:
+                        return None
+                    value = window.get_full_property(target, X.AnyPropertyType)
+                    return bytes(value.value).decode() if value else None
+            time.sleep(0.01)
+        raise AssertionError("no answer about the clipboard")
+    finally:
+        x.close()
+
+
+@pytest.fixture
+def clipboard_manager(screen, work):
+    manager = ClipboardManager(screen, work)
+    yield manager
+    manager.stop()
+
+
+def test_copied_reading_outlives_the_program(desktop_session, clipboard_manager):
+    desktop, hands, program, layout, screen = (desktop_session.desktop, desktop_session.hands,
+                                               desktop_session.program, desktop_session.layout,
+                                               desktop_session.screen)
+    kojiban = program.start("kojiban")
+    main = desktop.wait_for(STARTUP, role="frmMain")
+    hands.click(main, layout.PIC_KANJI, expect_client(desktop, main, layout.MAIN_CLIENT))
+    result = desktop.wait_for(WINDOW, why="no result window after the click", role="frmDisplay")
+    hands.keys(result, "ctrl+c")
+    # Straight on to the end, as one who copies and leaves: the manager has had no moment of
+    # its own to take a copy.
+    hands.keys(result, "Escape")
+    nag = expect_nag(desktop, layout)
+    hands.keys(nag, "alt+x")
+    kojiban.wait_exit()
+    kept = clipboard_text(screen.name)
+    assert kept and len(kept.split("\n")) == 3 and all(kept.split("\n")), \
+        f"the copied reading went with the program: the clipboard holds {kept!r}"
