@@ -163,11 +163,11 @@ frmMain *Application::loadMain() {
     centreOnScreen(form);
     form->installEventFilter(this);
     // Queued: the reading waits in an event loop of its own, which must not run inside the
-    // picture's mouse handler. A click whose window was closed or hidden meanwhile is dropped.
+    // picture's mouse handler. A click whose window was closed meanwhile is dropped.
     connect(
         form, &frmMain::PicKanji_Click, form,
         [this, form] {
-            if (main_.loaded() == form && form->isVisible())
+            if (main_.loaded() == form)
                 flow_.PicKanji_Click();
         },
         Qt::QueuedConnection);
