@@ -65,11 +65,13 @@ std::optional<QMargins> askFrameExtents(QWidget *window, std::chrono::millisecon
     if (!connection || xcb_connection_has_error(connection))
         return std::nullopt;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
-    const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    if (!managerRuns(connection, root, atom(connection, "_NET_SUPPORTING_WM_CHECK")) ||
-        !offered(connection, root, atom(connection, "_NET_SUPPORTED"), request))
+    // Without a window manager this is all it costs.
+    if (!managerRuns(connection, root, atom(connection, "_NET_SUPPORTING_WM_CHECK")))
         return std::nullopt;
+    const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    if (!offered(connection, root, atom(connection, "_NET_SUPPORTED"), request))
+        return std::nullopt;
+    const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
 
     // The window as it will be mapped: its kind and its hints decide the frame.
     const auto id = static_cast<xcb_window_t>(window->winId());
