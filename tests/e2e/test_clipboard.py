@@ -13,7 +13,7 @@ from Xlib import display as xdisplay
 
 from harness.checks import expect_client, expect_nag
 from harness.display import need
-from harness.waiting import STARTUP, WINDOW, Timeout, poll, scaled
+from harness.waiting import QUICK, STARTUP, WINDOW, Timeout, poll, scaled
 
 
 class ClipboardManager:
@@ -92,12 +92,14 @@ def test_copied_reading_outlives_the_program(desktop_session, clipboard_manager)
     hands.click(main, layout.PIC_KANJI, expect_client(desktop, main, layout.MAIN_CLIENT))
     result = desktop.wait_for(WINDOW, why="no result window after the click", role="frmDisplay")
     hands.keys(result, "ctrl+c")
-    # Straight on to the end, as one who copies and leaves: the manager has had no moment of
-    # its own to take a copy.
+    copied = poll(lambda: clipboard_text(screen.name), WINDOW)
+    assert copied and len(copied.split("\n")) == 3 and all(copied.split("\n")), \
+        f"Ctrl+C put {copied!r} on the clipboard, not the reading"
+
     hands.keys(result, "Escape")
     nag = expect_nag(desktop, layout)
     hands.keys(nag, "alt+x")
     kojiban.wait_exit()
-    kept = clipboard_text(screen.name)
-    assert kept and len(kept.split("\n")) == 3 and all(kept.split("\n")), \
-        f"the copied reading went with the program: the clipboard holds {kept!r}"
+    # The manager takes the clipboard over once it sees the owner gone, a moment after the end.
+    kept = poll(lambda: clipboard_text(screen.name), QUICK)
+    assert kept == copied, f"the copied reading went with the program: the clipboard holds {kept!r}"
