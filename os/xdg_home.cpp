@@ -26,10 +26,6 @@ QString described(const char *variable) {
 
 } // namespace
 
-QString EnvironmentFolder::readable() const {
-    return QFile::decodeName(path);
-}
-
 EnvironmentFolder environmentFolder(const char *variable) {
     const QByteArray value = qgetenv(variable);
     if (value.isEmpty())

@@ -10,7 +10,6 @@ namespace kojiban {
 struct EnvironmentFolder {
     QByteArray path; // absolute and cleaned; empty when there is none
     QString why;     // when there is none: what is missing, in words for a message
-    QString readable() const;
 };
 
 // The folder an XDG base-directory variable names, such as XDG_CONFIG_HOME, or else `belowHome`
