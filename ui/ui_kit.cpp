@@ -7,6 +7,10 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <memory>
 
 namespace kojiban {
 
@@ -252,6 +256,30 @@ void Circle::paintEvent(QPaintEvent *) {
     painter.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
 }
 
+const QPalette &designPalette() {
+    static const QPalette palette = [] {
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        const QPalette light = fusion->standardPalette();
+        // Copied role by role: a palette only overrides the roles it has been given, and the
+        // desktop's would fill in the rest.
+        QPalette fixed;
+        for (int group = 0; group < QPalette::NColorGroups; ++group)
+            for (int role = 0; role < QPalette::NColorRoles; ++role) {
+                const auto g = static_cast<QPalette::ColorGroup>(group);
+                const auto r = static_cast<QPalette::ColorRole>(role);
+                fixed.setBrush(g, r, light.brush(g, r));
+            }
+        return fixed;
+    }();
+    return palette;
+}
+
+void makeClientArea(QWidget *area, QSize size, const QColor &ground) {
+    area->setFixedSize(size);
+    area->setPalette(designPalette());
+    setBackground(area, ground);
+}
+
 void identifyWindow(QWidget *window, const char *name, const QIcon &icon) {
     window->setObjectName(QLatin1String(name));
     window->setWindowRole(window->objectName()); // lets scripts and window managers tell them apart
@@ -265,8 +293,7 @@ QWidget *addBlackClientArea(QMainWindow *window, QSize size) {
     // its menus do.
     client->setFont(verdana(8.25));
     client->setObjectName(QStringLiteral("client"));
-    client->setFixedSize(size);
-    setBackground(client, Qt::black);
+    makeClientArea(client, size, Qt::black);
     window->setCentralWidget(client);
     return client;
 }

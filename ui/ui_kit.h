@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPalette>
 #include <QPushButton>
 
 namespace kojiban {
@@ -107,6 +108,16 @@ protected:
 private:
     QColor color_;
 };
+
+// The light palette that the layouts' system colours (window, text, button face and text, menu
+// text) are read from: Fusion's own, which is what a desktop without a colour scheme of its own
+// gives. Every role of every colour group is set, so nothing of the desktop's shows through.
+const QPalette &designPalette();
+
+// Makes `area` a window's client area: its fixed size, its ground, and the design palette beneath
+// all it holds, so that it looks the same under every colour scheme of the desktop. Set before its
+// controls are made. The menu bar, menus and message boxes are not in it and keep the desktop's.
+void makeClientArea(QWidget *area, QSize size, const QColor &ground);
 
 // Names the window for Qt and for the window system, with the program's caption and icon.
 void identifyWindow(QWidget *window, const char *name, const QIcon &icon);

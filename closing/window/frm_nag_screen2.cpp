@@ -70,8 +70,7 @@ frmNagScreen2::frmNagScreen2(modHelp &help, const SharedPictures &pictures,
     , messages_(messages)
     , random_(random) {
     identifyWindow(this, "frmNagScreen2", pictures.programIcon());
-    setFixedSize(layout::client);
-    setBackground(this, Qt::white);
+    makeClientArea(this, layout::client, Qt::white);
     setTextColor(this, Qt::black);
     setFont(sansSerif(8.25));
 
