@@ -110,8 +110,8 @@ private:
 };
 
 // The light palette that the layouts' system colours (window, text, button face and text, menu
-// text) are read from: Fusion's own, which is what a desktop without a colour scheme of its own
-// gives. Every role of every colour group is set, so nothing of the desktop's shows through.
+// text) are read from: the one Qt gives with its Fusion style on a desktop without a colour
+// scheme, fixed, whatever the desktop gives.
 const QPalette &designPalette();
 
 // Makes `area` a window's client area: its fixed size, its ground, and the design palette beneath

@@ -204,14 +204,14 @@ void ColourSchemesTest::designPaletteIsWhatALightDesktopGives() {
         for (int role = 0; role < QPalette::NColorRoles; ++role) {
             const auto g = static_cast<QPalette::ColorGroup>(group);
             const auto r = static_cast<QPalette::ColorRole>(role);
+            QVERIFY2(design.isBrushSet(g, r), "a role left to the desktop");
             QVERIFY2(design.brush(g, r) == desktop.brush(g, r),
                      qPrintable(QStringLiteral("group %1 role %2: %3, desktop %4")
                                     .arg(group)
                                     .arg(role)
                                     .arg(design.color(g, r).name(), desktop.color(g, r).name())));
         }
-    QVERIFY(design.isBrushSet(QPalette::Active, QPalette::Base)); // every role overrides
-    QCOMPARE(design.color(QPalette::Text), QColor(Qt::black));    // the banners' ground
+    QCOMPARE(design.color(QPalette::Text), QColor(Qt::black)); // the banners' ground
 }
 
 void ColourSchemesTest::designedAreasLookTheSameUnderADarkScheme_data() {
