@@ -123,9 +123,8 @@ def drawn(desktop, window, size):
             return expect_client(desktop, window, size) or None
         except AssertionError:
             return None
-    if poll(ready, WINDOW) is None:
-        expect_client(desktop, window, size)  # says what is wrong
-    return expect_client(desktop, window, size)
+    bar = poll(ready, WINDOW)
+    return bar if bar is not None else expect_client(desktop, window, size)  # says what is wrong
 
 
 @pytest.mark.parametrize("scheme", list(SCHEMES))
