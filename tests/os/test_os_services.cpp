@@ -9,15 +9,45 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstddef>
 #include <cstring>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <vector>
+
 using namespace kojiban;
+
+namespace {
+
+// From here on every rename in this process fails as in an append-only folder: new files may
+// be made, but none may take another's name.
+bool refuseRenamesInThisProcess() {
+    std::vector<sock_filter> filter = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    for (const long call : {
+#ifdef SYS_rename
+             long(SYS_rename),
+#endif
+             long(SYS_renameat), long(SYS_renameat2)}) {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(call), 0, 1));
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+} // namespace
 
 // The real services, each in a private temporary home.
 class OsServicesTest : public QObject {
@@ -30,6 +60,7 @@ private slots:
     void foreignSettingsFileIsLeftAlone_data();
     void foreignSettingsFileIsLeftAlone();
     void linkToARegularFileIsFollowed();
+    void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
     void settingsLocation_data();
     void settingsLocation();
@@ -185,9 +216,17 @@ void OsServicesTest::linkToARegularFileIsFollowed() {
     QCOMPARE(file.readAll(), QByteArray("[Settings]\nDuration=2026-12-13T10:11:12\n"));
 }
 
-// A write that the system cuts short (here a file size limit, as a full disk would) keeps the
-// old file whole rather than putting a short one in its place.
+// A write that the system refuses keeps the old file whole and says it failed, whether the
+// data is cut short (a file size limit, as a full disk would) or the finished file cannot take
+// the old one's place (renames refused, as in an append-only folder).
+void OsServicesTest::failedWriteKeepsTheOldFile_data() {
+    QTest::addColumn<bool>("refuseRenames"); // otherwise: no byte may be written
+    QTest::newRow("data cut short") << false;
+    QTest::newRow("rename refused") << true;
+}
+
 void OsServicesTest::failedWriteKeepsTheOldFile() {
+    QFETCH(bool, refuseRenames);
     QDir().mkpath(QFileInfo(configFile()).path());
     const QByteArray old("[Settings]\nDuration=2026-01-01\n");
     QFile file(configFile());
@@ -196,15 +235,21 @@ void OsServicesTest::failedWriteKeepsTheOldFile() {
     file.close();
     const pid_t child = fork();
     if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit none{0, 0};
-        setrlimit(RLIMIT_FSIZE, &none);
+        if (refuseRenames) {
+            if (!refuseRenamesInThisProcess())
+                _exit(2);
+        } else {
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit none{0, 0};
+            setrlimit(RLIMIT_FSIZE, &none);
+        }
         QtSettingsStore store(QStringLiteral("kojiban"));
         _exit(store.write("Settings", "Duration", QStringLiteral("2026-12-13T10:11:12")) ? 1 : 0);
     }
     int status = 0;
     QCOMPARE(waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status));
+    QVERIFY2(WEXITSTATUS(status) != 2, "renames could not be refused here");
     QCOMPARE(WEXITSTATUS(status), 0); // the write said it failed
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), old);
@@ -343,8 +388,11 @@ void OsServicesTest::oddThingsAtTheLockPath() {
         QCOMPARE(stat(QFile::encodeName(QFileInfo(fallbackLock()).path()).constData(), &folder), 0);
         QCOMPARE(folder.st_mode & 0777, 0700u);
     }
+    // Nothing is made or changed through a link: a dangling one stays dangling.
     if (kind == "link")
         QCOMPARE(QFileInfo(target).size(), 0);
+    if (kind == "dangling")
+        QVERIFY(!QFileInfo::exists(target));
 }
 
 // A runtime folder that is not private to the user is not used; the fallback is.

@@ -40,7 +40,11 @@ check 2 "" "^kojiban: Unknown option 'no-such-option'" --no-such-option
 check 2 "" "^kojiban: Unexpected argument 'why'" why
 
 left=$(find "$work/home" "$work/run" -mindepth 1)
-[[ -z $left ]] && echo "nothing written" || fail "files written: $left"
+if [[ -z $left ]]; then
+    echo "nothing written"
+else
+    fail "files written: $left"
+fi
 
 ((failures == 0)) || exit 1
 echo "all options answered without a display"

@@ -2,7 +2,8 @@
 
 #include "closing/referral.h"
 #include "links/page_catalogue.h"
-#include "oracle/kanji_table.h"
+#include "links/site.h"
+#include "ui/identity.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -21,6 +22,7 @@ private slots:
     void pressableControls_data();
     void pressableControls();
     void windowsAreAnnouncedWithTheirTitles();
+    void theReadingIsSaidWithBack_data();
     void theReadingIsSaidWithBack();
     void referralFieldsKeepTheirNames();
     void linksAnswerEnterAndSpaceAfterTheOtherControls_data();
@@ -60,9 +62,14 @@ void AccessibilityTest::cleanup() {
 }
 
 QWidget *AccessibilityTest::control(const QString &window, const QString &name) {
-    QWidget *form = window == QLatin1String("main") ? static_cast<QWidget *>(&f->app->main())
-                                                    : static_cast<QWidget *>(&f->app->nagScreen());
-    return form->findChild<QWidget *>(name);
+    QWidget *form = nullptr;
+    if (window == QLatin1String("main"))
+        form = &f->app->main();
+    else if (window == QLatin1String("display"))
+        form = &f->app->display();
+    else if (window == QLatin1String("nag"))
+        form = &f->app->nagScreen();
+    return form ? form->findChild<QWidget *>(name) : nullptr;
 }
 
 void AccessibilityTest::activate(QWidget *window) {
@@ -88,9 +95,17 @@ void AccessibilityTest::pressableControls_data() {
     QTest::newRow("banner") << "main"
                             << "lblFullBrand" << int(QAccessible::Link) << fullBrandCaption()
                             << int(Page::FullyBranded) << int(Qt::TabFocus);
+    QTest::newRow("result window's forum line")
+        << "display"
+        << "Label61" << int(QAccessible::Link) << forumBannerCaption() << int(Page::HomePage)
+        << int(Qt::TabFocus);
+    QTest::newRow("result window's banner")
+        << "display"
+        << "lblFullBrand" << int(QAccessible::Link) << fullBrandCaption() << int(Page::FullyBranded)
+        << int(Qt::TabFocus);
     QTest::newRow("visit box") << "nag"
                                << "Check1" << int(QAccessible::Button)
-                               << "Click Here To Visit www.orbelune.example Now"
+                               << "Click Here To Visit " KOJIBAN_PUBLISHER_SITE_NAME " Now"
                                << int(Page::HomePage) << int(Qt::StrongFocus);
     QTest::newRow("other softwares")
         << "nag"
@@ -130,9 +145,12 @@ void AccessibilityTest::pressableControls() {
         QVERIFY(AppFixture::shown(f->app->loadedDisplay()));
         return;
     }
-    // Pressed twice, opened twice: the visit box never stays down.
-    for (int press = 1; press <= 2; ++press) {
-        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // A click, then a screen reader's press: opened twice, and the visit box never stays down.
+    const QList<std::function<void()>> presses = {
+        [&] { QTest::mouseClick(widget, Qt::LeftButton); },
+        [&] { iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); }};
+    for (qsizetype press = 1; press <= presses.size(); ++press) {
+        presses[press - 1]();
         AppFixture::settle();
         QCOMPARE(f->fake.urls.opened, QList<QUrl>(press, pageUrl(Page(page))));
         if (auto *button = qobject_cast<QPushButton *>(widget))
@@ -147,20 +165,30 @@ void AccessibilityTest::windowsAreAnnouncedWithTheirTitles() {
                             static_cast<QWidget *>(f->app->loadedNagScreen())}) {
         QVERIFY(window);
         QCOMPARE(accessible(window)->role(), QAccessible::Window);
-        QCOMPARE(accessible(window)->text(QAccessible::Name), QStringLiteral("Kojiban v1.20"));
+        QCOMPARE(accessible(window)->text(QAccessible::Name), QStringLiteral(KOJIBAN_TITLE));
     }
     f->read(0.01f);
     QCOMPARE(accessible(f->app->loadedDisplay())->role(), QAccessible::Window);
 }
 
+void AccessibilityTest::theReadingIsSaidWithBack_data() {
+    QTest::addColumn<int>("stone");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("20") << 20
+                        << "Grace of God, Kaminoonchou. Do not worry too much. God will protect "
+                           "you from evil.";
+    QTest::newRow("41, its trailing blank not said")
+        << 41 << "Role Model, Mohan. You will be the role model for many people.";
+}
+
 void AccessibilityTest::theReadingIsSaidWithBack() {
-    f->read(19 / 50.0f + 0.01f); // stone 20
+    QFETCH(int, stone);
+    QFETCH(QString, said);
+    f->read((stone - 1) / 50.0f + 0.01f);
     frmDisplay *display = f->app->loadedDisplay();
     QVERIFY(display);
-    const KanjiStone &stone = kanjiStones()[19];
-    const QString said = accessible(display->cmdOK)->text(QAccessible::Description);
-    QCOMPARE(said, stone.englishName + QStringLiteral(", ") + stone.japaneseName +
-                       QStringLiteral(". ") + stone.description.trimmed());
+    QCOMPARE(f->app->kanji().intKanjiNumber, stone);
+    QCOMPARE(accessible(display->cmdOK)->text(QAccessible::Description), said);
     QCOMPARE(accessible(display->cmdOK)->text(QAccessible::Name), QStringLiteral("Back"));
     activate(display);
     QCOMPARE(QApplication::focusWidget(), display->cmdOK);
@@ -189,6 +217,7 @@ void AccessibilityTest::referralFieldsKeepTheirNames() {
     QCOMPARE(accessible(nag->txtName)->text(QAccessible::Name), prompts::name);
 }
 
+// The one place that walks each window's whole Tab order.
 void AccessibilityTest::linksAnswerEnterAndSpaceAfterTheOtherControls_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QStringList>("chain"); // from the first control, with Tab
@@ -279,10 +308,11 @@ void AccessibilityTest::onlyPlainPressKeysAndWholeClicksPress() {
         },
         [&] {
             readingStarted = true;
-            f->app->readingFlow().abandon();
+            f->fake.clock.advance(3s);
         });
     const bool kanji = widget == main.PicKanji;
     QCOMPARE(readingStarted, pressed && kanji);
+    QCOMPARE(AppFixture::shown(f->app->loadedDisplay()), pressed && kanji);
     QCOMPARE(f->fake.urls.opened,
              pressed && !kanji ? QList<QUrl>{pageUrl(Page::HomePage)} : QList<QUrl>{});
 }
@@ -314,7 +344,7 @@ void AccessibilityTest::aboutBoxLinksComeAfterOkAndTheIconStaysOut() {
     });
     f->app->showAbout(&f->app->main());
     QCOMPARE(role, QString::number(QAccessible::Dialog));
-    QCOMPARE(name, QStringLiteral("Kojiban v1.20"));
+    QCOMPARE(name, QStringLiteral(KOJIBAN_TITLE));
     QVERIFY(!iconName.isEmpty());
     QCOMPARE(chain, (QStringList{"cmdOK", "lblCoBrand", "lblHomePage", "cmdOK"}));
     QVERIFY(enterOnLinkKeptItOpen);

@@ -3,6 +3,7 @@
 #include "closing/appeal.h"
 #include "closing/referral.h"
 #include "links/page_catalogue.h"
+#include "ui/identity.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -73,8 +74,8 @@ void ClosingScreenTest::loadStepChoosesAnAppeal() {
     QVERIFY(nag);
     QCOMPARE(f->fake.random.seeds, seedsBefore + 1); // reseeded before the draw
     QCOMPARE(nag->Label2->text(), appealText(k));
-    QCOMPARE(nag->windowTitle(), QStringLiteral("Kojiban v1.20"));
-    QCOMPARE(nag->lblNagScreen2Caption->text(), QStringLiteral("Kojiban v1.20"));
+    QCOMPARE(nag->windowTitle(), QStringLiteral(KOJIBAN_TITLE));
+    QCOMPARE(nag->lblNagScreen2Caption->text(), QStringLiteral(KOJIBAN_TITLE));
     QCOMPARE(nag->picNagscreen2Icon->pixmap().size(), QSize(32, 32));
     QVERIFY(!nag->windowIcon().isNull());
     QCOMPARE(nag->Label3->text(), otherSoftwaresText());
@@ -85,7 +86,7 @@ void ClosingScreenTest::firstUseToHideNeverReachesTheScreen() {
     frmNagScreen2 *nag = f->app->loadedNagScreen();
     QVERIFY(nag);
     QVERIFY(!nag->windowHandle()); // never shown, not even for a moment
-    QCOMPARE(nag->windowTitle(), QStringLiteral("Kojiban v1.20")); // but loaded all the same
+    QCOMPARE(nag->windowTitle(), QStringLiteral(KOJIBAN_TITLE)); // but loaded all the same
     f->app->showNagScreen();
     QVERIFY(nag->isVisible());
     QCOMPARE(f->app->loadedNagScreen(), nag);
@@ -94,20 +95,14 @@ void ClosingScreenTest::firstUseToHideNeverReachesTheScreen() {
 void ClosingScreenTest::fieldsFollowTheirPromptsAsFocusMoves() {
     frmNagScreen2 *nag = shownScreen();
     QVERIFY(nag);
-    // Tab order: Exit, home-page box, name, referral button, e-mail, friend's e-mail,
-    // friend's name, then the hidden message field.
-    const QList<QWidget *> order = {nag->Check1,    nag->txtName,        nag->cmdSubmit,
-                                    nag->txtEmail,  nag->txtFriendEmail, nag->txtFriendName,
-                                    nag->txtMessage};
-    for (QWidget *expected : order) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), expected);
-        if (expected == nag->txtName)
-            QCOMPARE(nag->txtName->text(), QString());
-        if (expected == nag->cmdSubmit)
-            QCOMPARE(nag->txtName->text(), prompts::name);
-    }
+    // The whole Tab order is walked in test_accessibility; here, what entering and leaving do.
+    nag->txtName->setFocus(Qt::TabFocusReason);
+    QCOMPARE(nag->txtName->text(), QString());
+    QTest::keyClick(nag->txtName, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != nag->txtName);
+    QCOMPARE(nag->txtName->text(), prompts::name);
     // Entering the hidden field leaves its text with the line break in place.
+    nag->txtMessage->setFocus(Qt::TabFocusReason);
     QCOMPARE(nag->messageText(), initialMessageText());
 
     nag->txtFriendName->setFocus(Qt::TabFocusReason);
