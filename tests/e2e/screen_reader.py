@@ -325,7 +325,7 @@ if not pump(5, lambda: window("dialog", ("push button", "OK")) is None):
 # Leaving: the closing screen is a window with a title.
 listen()
 user_keys("frmMain", "alt+f", "x")
-nag = await_window("closing screen", "frame", ("push button", "Exit"))
+nag = await_window("closing screen", "dialog", ("push button", "Exit"))
 pump(0.5)
 stop_listening("the closing screen appears")
 visit = expect(nag, "push button", "Click Here To Visit www.orbelune.example Now")
