@@ -78,6 +78,10 @@ def test_orca(desktop_session, session_bus, orca):
         keys("Shift+Tab: friend's e-mail field", "shift+Tab", ("Friend's Email Address text",))
         keys("a refused space", "space", ("Email Address Cannot Contain Space", "OK push button"))
         keys("message dismissed", "Return", ("Friend's Email Address text",))
+        # A click enters a field as Tab does.
+        nag = desktop.wait_for(role="frmNagScreen2")
+        hands.click(nag, desktop_session.layout.NAG_NAME)
+        moment("click into the name field", "Your Name text")
         hands.press("alt+x")
         kojiban.wait_exit()
     finally:
