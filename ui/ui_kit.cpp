@@ -59,8 +59,11 @@ void setBackground(QWidget *widget, const QColor &color) {
     widget->setAutoFillBackground(true);
 }
 
-QFrame *addPanel(QWidget *parent, const char *name, const Twips &where, const QColor &background) {
-    auto *frame = new QFrame(parent);
+Panel::Panel(QWidget *parent)
+    : QFrame(parent) {}
+
+Panel *addPanel(QWidget *parent, const char *name, const Twips &where, const QColor &background) {
+    auto *frame = new Panel(parent);
     place(frame, name, where);
     frame->setFrameShape(QFrame::NoFrame);
     setBackground(frame, background);
@@ -88,6 +91,18 @@ QLabel *addLabel(QWidget *parent, const char *name, const QString &text, const T
     auto *label = new QLabel(parent);
     setUp(label, name, text, where, font, color);
     return label;
+}
+
+Paragraph::Paragraph(QWidget *parent)
+    : QLabel(parent) {}
+
+Paragraph *addParagraph(QWidget *parent, const char *name, const QString &text, const Twips &where,
+                        const QFont &font, const QColor &color) {
+    auto *paragraph = new Paragraph(parent);
+    setUp(paragraph, name, text, where, font, color);
+    paragraph->setWordWrap(true);
+    paragraph->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return paragraph;
 }
 
 LinkLabel::LinkLabel(QWidget *parent, const QCursor &cursor)

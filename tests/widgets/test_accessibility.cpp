@@ -1,8 +1,10 @@
 #include "app_fixture.h"
 
+#include "closing/appeal.h"
 #include "closing/referral.h"
 #include "links/page_catalogue.h"
 #include "links/site.h"
+#include "oracle/kanji_table.h"
 #include "ui/identity.h"
 
 #include <QAccessible>
@@ -23,8 +25,11 @@ private slots:
     void pressableControls();
     void windowsAreAnnouncedWithTheirTitles();
     void theReadingIsSaidWithBack_data();
+    void theClosingScreenReadsItsAppealOnArrival();
+    void decorationIsNotAnnounced();
     void theReadingIsSaidWithBack();
     void referralFieldsKeepTheirNames();
+    void enteringAFieldIsAnnouncedBeforeItsPromptGoes();
     void linksAnswerEnterAndSpaceAfterTheOtherControls_data();
     void linksAnswerEnterAndSpaceAfterTheOtherControls();
     void onlyPlainPressKeysAndWholeClicksPress_data();
@@ -47,6 +52,33 @@ QAccessibleInterface *accessible(QWidget *widget) {
 QStringList actionsOf(QWidget *widget) {
     QAccessibleActionInterface *actions = accessible(widget)->actionInterface();
     return actions ? actions->actionNames() : QStringList{};
+}
+
+// The names of the shown objects below `iface` (itself excluded) that have `role`, in tree order.
+QStringList namesBelow(QAccessibleInterface *iface, QAccessible::Role role) {
+    QStringList names;
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface *child = iface->child(i);
+        if (!child || child->state().invisible)
+            continue;
+        if (child->role() == role)
+            names << child->text(QAccessible::Name);
+        names << namesBelow(child, role);
+    }
+    return names;
+}
+
+// Every object below `iface` with its role, as "objectName role".
+QStringList rolesBelow(QAccessibleInterface *iface) {
+    QStringList roles;
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface *child = iface->child(i);
+        if (!child)
+            continue;
+        roles << child->object()->objectName() + QLatin1Char(' ') + QString::number(child->role());
+        roles << rolesBelow(child);
+    }
+    return roles;
 }
 
 } // namespace
@@ -161,10 +193,13 @@ void AccessibilityTest::pressableControls() {
 void AccessibilityTest::windowsAreAnnouncedWithTheirTitles() {
     f->read(0.01f);
     f->app->display().close(); // leaving shows the closing screen
-    for (QWidget *window : {static_cast<QWidget *>(f->app->loadedMain()),
-                            static_cast<QWidget *>(f->app->loadedNagScreen())}) {
+    // The closing screen asks something of the user: a dialog, read with its texts as it opens.
+    const QList<QPair<QWidget *, QAccessible::Role>> windows = {
+        {f->app->loadedMain(), QAccessible::Window},
+        {f->app->loadedNagScreen(), QAccessible::Dialog}};
+    for (const auto &[window, role] : windows) {
         QVERIFY(window);
-        QCOMPARE(accessible(window)->role(), QAccessible::Window);
+        QCOMPARE(accessible(window)->role(), role);
         QCOMPARE(accessible(window)->text(QAccessible::Name), QStringLiteral(KOJIBAN_TITLE));
     }
     f->read(0.01f);
@@ -179,6 +214,44 @@ void AccessibilityTest::theReadingIsSaidWithBack_data() {
                            "you from evil.";
     QTest::newRow("41, its trailing blank not said")
         << 41 << "Role Model, Mohan. You will be the role model for many people.";
+}
+
+void AccessibilityTest::theClosingScreenReadsItsAppealOnArrival() {
+    // A screen reader reads a dialog's own texts (not those naming its controls) with its title:
+    // the appeal, and not the other programs' paragraph before it.
+    f->fake.random.values = {0.3f};
+    f->app->main().close();
+    frmNagScreen2 *nag = f->app->loadedNagScreen();
+    QVERIFY(nag && nag->isVisible());
+    QStringList texts = namesBelow(accessible(nag), QAccessible::StaticText);
+    texts.removeAll(QStringLiteral(KOJIBAN_TITLE)); // the caption repeats the title
+    QCOMPARE(texts, QStringList{appealText(1)});
+    QCOMPARE(namesBelow(accessible(nag), QAccessible::Paragraph), QStringList{nag->Label3->text()});
+    QCOMPARE(nag->focusWidget(), nag->cmdClose);
+}
+
+void AccessibilityTest::decorationIsNotAnnounced() {
+    // Panels that only hold and colour other controls are passed over; a line is a separator.
+    f->read(0.01f);
+    QStringList roles = rolesBelow(accessible(f->app->loadedDisplay()));
+    f->app->goBack();
+    roles << rolesBelow(accessible(&f->app->main()));
+    f->app->main().close();
+    roles << rolesBelow(accessible(f->app->loadedNagScreen()));
+    QStringList aboutRoles;
+    QTimer::singleShot(0, [&] {
+        aboutRoles = rolesBelow(accessible(f->app->loadedAbout()));
+        f->app->loadedAbout()->reject();
+    });
+    f->app->showAbout(f->app->loadedNagScreen());
+    QVERIFY(aboutRoles.contains(QStringLiteral("Line2 %1").arg(int(QAccessible::Separator))));
+    roles << aboutRoles;
+    for (const QString &role : roles)
+        QVERIFY2(!role.endsWith(QLatin1Char(' ') + QString::number(QAccessible::Border)),
+                 qPrintable(role));
+    for (const char *panel : {"Frame1", "Frame2", "Frame5"})
+        QVERIFY2(roles.contains(QStringLiteral("%1 %2").arg(panel).arg(int(QAccessible::Client))),
+                 panel);
 }
 
 void AccessibilityTest::theReadingIsSaidWithBack() {
@@ -213,8 +286,46 @@ void AccessibilityTest::referralFieldsKeepTheirNames() {
         QCOMPARE(accessible(field)->role(), QAccessible::EditableText);
     }
     nag->txtName->setFocus(Qt::TabFocusReason);
+    AppFixture::settle();
     QVERIFY(nag->txtName->text().isEmpty());
     QCOMPARE(accessible(nag->txtName)->text(QAccessible::Name), prompts::name);
+}
+
+void AccessibilityTest::enteringAFieldIsAnnouncedBeforeItsPromptGoes() {
+    // Told of the text change first, a screen reader takes the emptied field for the place it
+    // already is and names nothing. Qt tells screen readers of a new focus right after it has
+    // emitted focusChanged, in the same call; there is no screen reader offscreen to tell, so
+    // focusChanged marks the moment.
+    f->app->main().close();
+    frmNagScreen2 *nag = f->app->loadedNagScreen();
+    activate(nag);
+    QStringList heard; // "focus NAME" and "text NAME", in order
+    for (QLineEdit *field : {nag->txtName, nag->txtEmail, nag->txtFriendEmail, nag->txtFriendName})
+        connect(field, &QLineEdit::textChanged, field,
+                [&heard, field] { heard << QStringLiteral("text ") + field->objectName(); });
+    QObject context;
+    connect(qApp, &QApplication::focusChanged, &context, [&heard](QWidget *, QWidget *now) {
+        heard << QStringLiteral("focus ") + (now ? now->objectName() : QString());
+    });
+    // Tab from the Exit button through the form; the referral button lies between the name and
+    // the e-mail, and the friend's e-mail comes before the friend's name.
+    for (int tab = 0; tab < 6; ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        AppFixture::settle();
+    }
+    QTest::mouseClick(nag->txtName, Qt::LeftButton); // and a click back into the first
+    AppFixture::settle();
+    heard.removeIf([](const QString &line) {
+        return !line.endsWith(QLatin1String("Name")) && !line.endsWith(QLatin1String("Email"));
+    });
+    // Each field: announced, emptied, and given its prompt back on leaving, before the next.
+    QCOMPARE(heard, (QStringList{"focus txtName", "text txtName", "text txtName", "focus txtEmail",
+                                 "text txtEmail", "text txtEmail", "focus txtFriendEmail",
+                                 "text txtFriendEmail", "text txtFriendEmail",
+                                 "focus txtFriendName", "text txtFriendName", "text txtFriendName",
+                                 "focus txtName", "text txtName"}));
+    QCOMPARE(nag->txtName->text(), QString());
+    QCOMPARE(nag->txtFriendName->text(), prompts::friendName);
 }
 
 // The one place that walks each window's whole Tab order.
@@ -356,9 +467,17 @@ void AccessibilityTest::theFocusWaitsOnThePanelDuringThePause() {
     activate(&main);
     QCOMPARE(QApplication::focusWidget(), main.PicKanji);
     QWidget *duringPause = nullptr;
-    f->read(0.01f, [&] { duringPause = QApplication::focusWidget(); });
+    QStringList said;
+    f->read(0.01f, [&] {
+        duringPause = QApplication::focusWidget();
+        QAccessibleInterface *status = accessible(main.picMessage);
+        said = QStringList{status->text(QAccessible::Name)} +
+               namesBelow(status, QAccessible::StaticText);
+    });
     QCOMPARE(duringPause, main.picMessage);
-    QCOMPARE(accessible(main.picMessage)->text(QAccessible::Name), QStringLiteral("Please Wait"));
+    // A status, read out with what it holds: "Please Wait", once.
+    QCOMPARE(accessible(main.picMessage)->role(), QAccessible::StatusBar);
+    QCOMPARE(said, (QStringList{QString(), QStringLiteral("Please Wait")}));
     f->app->goBack();
     activate(&main);
     QCOMPARE(QApplication::focusWidget(), main.PicKanji);

@@ -170,6 +170,7 @@ void withView(View view, const std::function<void(QWidget *area)> &look) {
                              ? static_cast<QWidget *>(nag->lblGoToHome)
                              : nag->cmdClose;
         focus->setFocus(Qt::TabFocusReason);
+        AppFixture::settle(); // an entered field lets its prompt go on the next turn
         look(nag);
         break;
     }
