@@ -82,8 +82,10 @@ fuzz: deps
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kojiban_fuzz_targets
 	@bash fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_RUNS)
 
-package: build
-	@cd $(BUILD) && cpack -G DEB
+# Builds what the package holds and nothing more, then packs it: $(BUILD)/kojiban_*.deb.
+package: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kojiban_package_files
+	@bash packaging/make-package.sh $(BUILD) $(BUILD)
 
 # Retakes the README's pictures in docs/ from the program as it is now.
 screenshots: build
