@@ -24,10 +24,15 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kojiban-reproducible.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 trap 'exit 1' INT TERM
 
-failures=0
+failures=0 failures_before=0
 fail() {
     echo "FAIL: $*" >&2
     failures=$((failures + 1))
+}
+# passed TEXT: says TEXT if the step just run found nothing.
+passed() {
+    ((failures == failures_before)) && echo "$*"
+    failures_before=$failures
 }
 
 # --- 1. no folder in the program ------------------------------------------------------------
@@ -45,7 +50,7 @@ for section in .debug_str .debug_line_str; do
 done
 rm -f "$work/section" "$work/stripped"
 [[ -z $leaks ]] || fail "absolute paths in the debug information: $(head -n 5 <<<"$leaks")"
-echo "1. the program holds no folder of its build"
+passed "1. the program holds no folder of its build"
 
 # --- 2. the pictures' library from two folders and two clone times ---------------------------
 # The source is copied without the build trees in it; one copy gets the time of copying, the
@@ -69,7 +74,7 @@ build_assets() {
     CCACHE_DISABLE=1 CMAKE_CXX_COMPILER_LAUNCHER='' \
         cmake -S "$1" -B "$1/build" --log-level=ERROR -DCMAKE_BUILD_TYPE="$build_type" \
         -DKOJIBAN_BUILD_TESTS=OFF >"$1.log" 2>&1 &&
-        CCACHE_DISABLE=1 nice cmake --build "$1/build" --target kojiban_assets >>"$1.log" 2>&1
+        CCACHE_DISABLE=1 nice cmake --build "$1/build" --target kojiban_assets_all >>"$1.log" 2>&1
 }
 for copy in "$first" "$second"; do
     if ! build_assets "$copy"; then
@@ -88,7 +93,7 @@ while IFS= read -r -d '' built; do
     compared=$((compared + 1))
 done < <(find "$first/build/assets" \( -name '*.o' -o -name '*.a' \) -print0)
 ((compared >= 3)) || fail "only $compared objects and libraries of the pictures to compare"
-echo "2. the pictures' library is the same from both folders ($compared files compared)"
+passed "2. the pictures' library is the same from both folders ($compared files compared)"
 
 # --- 3. the package, at two times, under two umasks and time zones ---------------------------
 epoch=$(cmake -DCPACK_KOJIBAN_SOURCE_DIR="$source_dir" -DKOJIBAN_PRINT_EPOCH=ON \
@@ -140,7 +145,7 @@ if [[ $sum_a != "$sum_b" ]]; then
     fail "two packs of one tree differ"
     command -v diffoscope >/dev/null && diffoscope --text - "$deb_a" "$deb_b" 2>&1 | head -n 60 >&2
 fi
-echo "3. the package is the same at two times, umasks and time zones: ${sum_a%% *}"
+passed "3. the package is the same at two times, umasks and time zones: ${sum_a%% *}"
 
 ((failures == 0)) || {
     echo "$failures check(s) failed" >&2
