@@ -55,13 +55,14 @@ $(ASAN_BUILD)/CMakeCache.txt: $(ASAN_BUILD)/.cmake-flags
 	  -DKOJIBAN_SANITIZE=ON -DKOJIBAN_E2E_TESTS=ON
 	@touch $@
 
-# Every test, in the normal build and again under AddressSanitizer and UBSan.
+# Every test, in the normal build and again under AddressSanitizer and UBSan; checks of files
+# (label nosan) run none of our code, so the sanitizer tree leaves them out.
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory $(ASAN_BUILD)/CMakeCache.txt
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
-	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS); \
+	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -LE nosan; \
 	  status=$$?; \
 	  if [ -n "$$(ls -A $(SANITIZER_LOGS))" ]; then \
 	    echo "Sanitizer reports:" >&2; cat $(SANITIZER_LOGS)/* >&2; status=1; fi; \
