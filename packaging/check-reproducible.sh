@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The full reproducibility check, as Debian defines it: the same source gives the same .deb,
-# byte for byte. Clones the repository's last commit twice, into two folders of different
+# byte for byte. Clones the repository's last commit (HEAD) twice, into two folders of different
 # names and depths, some minutes apart (the second clone is made after the first package is
 # built), and runs `make package` in each: the first under umask 0022, UTC and C.UTF-8, the
 # second under umask 0002, Asia/Tokyo and POSIX. Without a compiler cache, which would hand
@@ -12,6 +12,8 @@
 set -uo pipefail
 
 repository=${1:-$(git -C "$(dirname "$0")" rev-parse --show-toplevel)} || exit 2
+# Both clones check out this commit, whatever is committed meanwhile.
+commit=$(git -C "$repository" rev-parse HEAD) || exit 2
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 work=$(mktemp -d "${TMPDIR:-/tmp}/kojiban-check-reproducible.XXXXXX")
 if [[ -n ${KEEP:-} ]]; then
@@ -25,7 +27,8 @@ trap 'exit 1' INT TERM
 package() {
     local folder=$1
     mkdir -p "$(dirname "$folder")"
-    git clone --quiet --no-hardlinks "$repository" "$folder" || return 1
+    git clone --quiet --no-hardlinks --no-checkout "$repository" "$folder" &&
+        git -C "$folder" checkout --quiet "$commit" || return 1
     echo "$(date +%T) cloned $(git -C "$folder" log -1 --format='%h (%ci)') into $folder" >&2
     echo "$(date +%T) make package under umask $2, TZ=$3, LC_ALL=$4" >&2
     (
