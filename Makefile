@@ -63,15 +63,14 @@ check: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -L fast
 
 # Every test, in the normal build and again under AddressSanitizer and UBSan. The sanitizer tree
-# leaves out the checks that run none of our code (labels `nosan`, `packaging`): they cannot
+# leaves out the checks that run none of our code (label `nosan`): they cannot
 # find a memory fault, and the first run has already made them.
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory $(ASAN_BUILD)/CMakeCache.txt
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
-	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) \
-	  -LE '^(nosan|packaging)$$'; \
+	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -LE nosan; \
 	  status=$$?; \
 	  if [ -n "$$(ls -A $(SANITIZER_LOGS))" ]; then \
 	    echo "Sanitizer reports:" >&2; cat $(SANITIZER_LOGS)/* >&2; status=1; fi; \
@@ -92,8 +91,10 @@ fuzz: deps
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kojiban_fuzz_targets
 	@bash fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_RUNS)
 
-package: build
-	@cd $(BUILD) && cpack -G DEB
+# Builds what the package holds and nothing more, then packs it: $(BUILD)/kojiban_*.deb.
+package: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kojiban_package_files
+	@bash packaging/make-package.sh $(BUILD) $(BUILD)
 
 # Retakes the README's pictures in docs/ from the program as it is now.
 screenshots: build
