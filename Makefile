@@ -98,8 +98,7 @@ package: configure
 
 # Retakes the README's pictures in docs/ from the program as it is now.
 screenshots: build
-	@bash scripts/make-screenshots.sh $(BUILD)/kojiban $(BUILD)/tests/e2e/kojiban_xwin \
-	  $(BUILD)/tests/layout/kojiban_layout docs
+	@bash scripts/make-screenshots.sh $(BUILD)/kojiban docs
 
 clean:
 	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)
