@@ -1,4 +1,5 @@
-# The two everyday commands: `make run` and `make test`. Both install what is missing first.
+# The everyday commands: `make run`, `make check` and `make test`. Each installs what is missing
+# first.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
@@ -20,7 +21,7 @@ SANITIZER_ENV = \
   ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:log_path=$(SANITIZER_LOGS)/asan \
   UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1:log_path=$(SANITIZER_LOGS)/ubsan
 
-.PHONY: all deps configure build run test package screenshots bench fuzz clean FORCE
+.PHONY: all deps configure build run check test package screenshots bench fuzz clean FORCE
 
 all: build
 
@@ -44,10 +45,12 @@ configure: deps $(BUILD)/CMakeCache.txt
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The program alone: no test, tool or benchmark is built for it.
 run:
 	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  echo "kojiban needs a desktop session: neither DISPLAY nor WAYLAND_DISPLAY is set." >&2; exit 1; fi
-	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kojiban
 	@$(BUILD)/kojiban
 
 $(ASAN_BUILD)/CMakeCache.txt: $(ASAN_BUILD)/.cmake-flags
@@ -55,13 +58,19 @@ $(ASAN_BUILD)/CMakeCache.txt: $(ASAN_BUILD)/.cmake-flags
 	  -DKOJIBAN_SANITIZE=ON -DKOJIBAN_E2E_TESTS=ON
 	@touch $@
 
-# Every test, in the normal build and again under AddressSanitizer and UBSan.
+# The fast tests alone (CTest label `fast`): rules, services, windows offscreen, layers, layout.
+check: build
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -L fast
+
+# Every test, in the normal build and again under AddressSanitizer and UBSan. The sanitizer tree
+# leaves out the checks that run none of our code (label `nosan`): they cannot
+# find a memory fault, and the first run has already made them.
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 	@$(MAKE) --no-print-directory $(ASAN_BUILD)/CMakeCache.txt
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
-	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS); \
+	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -LE nosan; \
 	  status=$$?; \
 	  if [ -n "$$(ls -A $(SANITIZER_LOGS))" ]; then \
 	    echo "Sanitizer reports:" >&2; cat $(SANITIZER_LOGS)/* >&2; status=1; fi; \
@@ -82,13 +91,14 @@ fuzz: deps
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kojiban_fuzz_targets
 	@bash fuzz/run-fuzz.sh $(FUZZ_BUILD) $(FUZZ_RUNS)
 
-package: build
-	@cd $(BUILD) && cpack -G DEB
+# Builds what the package holds and nothing more, then packs it: $(BUILD)/kojiban_*.deb.
+package: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kojiban_package_files
+	@bash packaging/make-package.sh $(BUILD) $(BUILD)
 
 # Retakes the README's pictures in docs/ from the program as it is now.
 screenshots: build
-	@bash scripts/make-screenshots.sh $(BUILD)/kojiban $(BUILD)/tests/e2e/kojiban_xwin \
-	  $(BUILD)/tests/layout/kojiban_layout docs
+	@bash scripts/make-screenshots.sh $(BUILD)/kojiban docs
 
 clean:
 	@rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -74,6 +74,30 @@ QAccessibleInterface *pictureAccessible(PictureBox *box) {
         [box] { emit box->clicked(); }, [box] { return box->isClickable(); });
 }
 
+// A panel is passed over as a filler, unless it is a status.
+class PanelAccessible : public QAccessibleWidget {
+public:
+    explicit PanelAccessible(Panel *panel)
+        : QAccessibleWidget(panel) {}
+    QAccessible::Role role() const override {
+        return static_cast<const Panel *>(widget())->isStatus() ? QAccessible::StatusBar
+                                                                : QAccessible::Client;
+    }
+};
+
+// Its text is its name, as a label's is.
+class ParagraphAccessible : public QAccessibleWidget {
+public:
+    explicit ParagraphAccessible(Paragraph *paragraph)
+        : QAccessibleWidget(paragraph, QAccessible::Paragraph) {}
+    QString text(QAccessible::Text t) const override {
+        const auto *label = static_cast<const QLabel *>(widget());
+        if (t == QAccessible::Name && label->accessibleName().isEmpty())
+            return label->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface *factory(const QString &className, QObject *object) {
     if (className == QLatin1String(LinkLabel::staticMetaObject.className()))
         return new LinkAccessible(static_cast<LinkLabel *>(object));
@@ -81,10 +105,18 @@ QAccessibleInterface *factory(const QString &className, QObject *object) {
         return pictureAccessible(static_cast<PictureBox *>(object));
     if (className == QLatin1String(PressOnceButton::staticMetaObject.className()))
         return new PressOnceAccessible(static_cast<PressOnceButton *>(object));
-    // A plain top-level widget would be a nameless filler: the closing screen is a window,
-    // named by its title, and its appearing is announced like any other window's.
+    if (className == QLatin1String(Panel::staticMetaObject.className()))
+        return new PanelAccessible(static_cast<Panel *>(object));
+    if (className == QLatin1String(Paragraph::staticMetaObject.className()))
+        return new ParagraphAccessible(static_cast<Paragraph *>(object));
+    // The program's bare frames are the lines between the parts of a window.
+    if (className == QLatin1String("QFrame"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Separator);
+    // A plain top-level widget would be a nameless filler. The closing screen asks something of
+    // the user, as a dialog does, and screen readers read a dialog's texts with its title as it
+    // opens: the appeal is heard on arrival, before the focused Exit button.
     if (className == QLatin1String(frmNagScreen2::staticMetaObject.className()))
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Dialog);
     return nullptr;
 }
 

@@ -26,11 +26,15 @@ constexpr int usageError = 2;
 
 } // namespace
 
+QString programName(const QString &argv0) {
+    const QString name = QFileInfo(argv0).fileName();
+    return name.isEmpty() ? QStringLiteral("kojiban") : name;
+}
+
 CommandLineOutcome parseCommandLine(const QStringList &arguments) {
     if (arguments.size() < 2)
         return {};
-    const QString program = arguments.first().isEmpty() ? QStringLiteral("kojiban")
-                                                        : QFileInfo(arguments.first()).fileName();
+    const QString program = programName(arguments.first());
 
     QCommandLineParser parser;
     // Qt's options are single-dash words: -platform must not read as -p -l -a ...

@@ -19,6 +19,9 @@ struct CommandLineOutcome {
 // for QApplication. Anything else is an error. Needs no QCoreApplication.
 CommandLineOutcome parseCommandLine(const QStringList &arguments);
 
+// The name the program was started by, for its messages; "kojiban" when there is none.
+QString programName(const QString &argv0);
+
 // Parses argv and prints the outcome's texts; the exit status when the program must not start.
 std::optional<int> handleCommandLine(int argc, char **argv);
 

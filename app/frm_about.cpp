@@ -24,8 +24,7 @@ constexpr Twips Line2{0, 3480, 6150, 15};
 frmAbout::frmAbout(modHelp &help, const SharedPictures &pictures) {
     identifyWindow(this, "frmAbout", pictures.programIcon());
     setModal(true);
-    setFixedSize(layout::client);
-    setBackground(this, Qt::black);
+    makeClientArea(this, layout::client, Qt::black);
     const QColor &pink = colours::linkPink;
     const QCursor &hand = pictures.hand(HandCursor::Shaded);
 

@@ -59,7 +59,9 @@ frmMain::frmMain(modHelp &helpPages, const SharedPictures &pictures) {
         place(dot, "", {left, layout::shapeTop, layout::shapeSize, layout::shapeSize});
         dot->setObjectName(QStringLiteral("shp%1").arg(number++));
     }
-    picMessage->setAccessibleName(QStringLiteral("Please Wait"));
+    // Told as the state of things when the pause begins, not as a window that opens. A status
+    // is read out with what it holds: named as well, it would say "Please Wait" twice.
+    picMessage->makeStatus();
     picMessage->hide();
 
     lblClickMessage = addLabel(Frame1, "lblClickMessage",

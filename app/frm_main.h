@@ -25,7 +25,7 @@ public:
     QLabel *Label5;
     QLabel *Label4;
     PictureBox *PicKanji;
-    QFrame *picMessage;
+    Panel *picMessage;
     QLabel *pi;
     QLabel *lblClickMessage;
     QFrame *Frame5;

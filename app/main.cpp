@@ -1,5 +1,6 @@
 #include "app/application.h"
 #include "app/command_line.h"
+#include "app/no_display.h"
 #include "os/frame_extents.h"
 #include "os/platform_choice.h"
 #include "os/vanished_windows.h"
@@ -24,7 +25,10 @@ int main(int argc, char *argv[]) {
         return *status;
 
     const bool platformRequested = kojiban::requestQtPlatform(argc, argv);
+    kojiban::NoDisplayGuard noDisplay(
+        kojiban::programName(argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString()));
     QApplication qtApp(argc, argv);
+    noDisplay.passOn();
     if (platformRequested)
         qunsetenv("QT_QPA_PLATFORM");
     kojiban::setUpQtApplication();

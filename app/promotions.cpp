@@ -3,7 +3,6 @@
 #include "links/page_catalogue.h"
 #include "ui/colours.h"
 
-#include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -39,10 +38,10 @@ void BannerPair::apply(BannerAction action) {
 
 BannerPair addBanners(QWidget *frame5, const Twips &where, Qt::Alignment alignment, modHelp &help,
                       const SharedPictures &pictures) {
-    // Opaque, so that the banner in front hides the one behind. The layout gives them the
-    // desktop's menu text colour as their ground: dark on the usual light menus, near the black
-    // of the frame around them.
-    const QColor ground = QApplication::palette("QMenu").color(QPalette::Text);
+    // Opaque, so that the banner in front hides the one behind. Their ground is the menu text
+    // colour of the light palette, dark like the frame around them, whatever the desktop's menus
+    // look like.
+    const QColor ground = designPalette().color(QPalette::Text);
     auto make = [&](const char *name, const QString &caption, HandCursor cursor) {
         auto *label = addLink(frame5, name, caption, where, verdana(8.25, true, true),
                               colours::linkPink, pictures.hand(cursor));

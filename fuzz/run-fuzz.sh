@@ -4,7 +4,7 @@
 # corpus, so that `make test` replays it from then on.
 # Usage: fuzz/run-fuzz.sh BUILD_DIR RUNS
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 build=${1:?build folder}
 runs=${2:?number of runs per target}
 

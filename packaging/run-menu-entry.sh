@@ -1,36 +1,96 @@
 #!/usr/bin/env bash
 # Starts a menu entry's command from an unpacked package as a desktop session would, with the
 # session's PATH laid over the package's root, in an X server of its own, and waits for the
-# main window.
-# Usage: run-menu-entry.sh ROOT EXEC XWIN
-root=$1 exec_line=$2
-# shellcheck disable=SC2034 # read by the library
-KOJIBAN=${exec_line%% *} XWIN=$3 E2E_SHOTS=${E2E_SHOTS:-${TMPDIR:-/tmp}/kojiban-package-shots}
-# shellcheck source=../tests/e2e/lib.sh
-source "$(dirname "$0")/../tests/e2e/lib.sh"
+# main window: mapped, of the process started, and offering its icon in every size.
+# Usage: run-menu-entry.sh ROOT EXEC
+# Needs Xvfb (xvfb), xdotool, xprop and xwininfo (x11-utils).
+set -uo pipefail
 
-setup package
+root=$1 exec_line=$2
+main_role=frmMain
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kojiban-menu-entry.XXXXXX")
+xvfb_pid="" program_pid=""
+cleanup() {
+    [[ -n $program_pid ]] && kill -KILL "$program_pid" 2>/dev/null
+    [[ -n $xvfb_pid ]] && kill -TERM "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+log() { printf '[menu entry %s] %s\n' "$(date +%T.%3N)" "$*"; }
+fail() {
+    printf '[menu entry] FAIL: %s\n' "$*" >&2
+    if [[ -s $work/program.log ]]; then
+        printf -- '--- the program said:\n%s\n' "$(tail -n 20 "$work/program.log")" >&2
+    fi
+    exit 1
+}
+
+for tool in Xvfb xdotool xprop xwininfo; do
+    command -v "$tool" >/dev/null || fail "$tool is missing; run scripts/install-deps"
+done
 [[ $exec_line != *%* && $exec_line != *' '* ]] ||
     fail "Exec=$exec_line: a command with arguments or field codes is not expected"
-session_path=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games
-path=$BIN_DIR
-for dir in ${session_path//:/ }; do
+
+# The session's PATH, each folder within the package, behind a stand-in browser that only
+# notes what it is given.
+mkdir -p "$work/bin" "$work/home" "$work/config" "$work/run"
+chmod 700 "$work/run"
+printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s/urls.log"\n' "$work" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+path=$work/bin
+for dir in /usr/local/bin /usr/bin /bin /usr/local/games /usr/games; do
     path+=:$root$dir
 done
 # The program must come from the package, not from the machine.
-found=$(PATH=$path command -v "$KOJIBAN") || fail "Exec=$exec_line: no such program in the package"
+found=$(PATH=$path command -v "$exec_line") || fail "Exec=$exec_line: no such program in the package"
 [[ $found == "$root"/* ]] || fail "Exec=$exec_line runs $found, not a program of the package"
 log "Exec=$exec_line is $found"
 
-start packaged "PATH=$path:/usr/bin:/bin"
-main=$(window frmMain 20000)
-log "main window $main: $(geometry "$main")"
-[[ $(pid_of "$main") == "${PIDS[packaged]}" ]] || fail "the main window is not the packaged program's"
+# Xvfb picks a free display itself and writes its number to the descriptor given.
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/displayfd" \
+    >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 200); do
+    [[ -s $work/displayfd ]] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    sleep 0.05
+done
+[[ -s $work/displayfd ]] || fail "Xvfb gave no display within 10 s"
+DISPLAY=:$(head -n 1 "$work/displayfd")
+export DISPLAY
+log "Xvfb on $DISPLAY"
+
+# A session's environment, no more: no desktop bus (so no portal), the X11 platform.
+env -i DISPLAY="$DISPLAY" HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
+    XDG_RUNTIME_DIR="$work/run" PATH="$path:/usr/bin:/bin" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 \
+    DBUS_SESSION_BUS_ADDRESS=disabled: \
+    ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS} \
+    "$exec_line" >"$work/program.log" 2>&1 &
+program_pid=$!
+log "started $exec_line (pid $program_pid)"
+
+# The main window: a viewable window of that process (_NET_WM_PID) with the main window's role.
+main=""
+for _ in $(seq 400); do
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended before its main window showed"
+    for id in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do
+        if [[ $(xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null) == *"= \"$main_role\"" ]]; then
+            main=$id
+            break 2
+        fi
+    done
+    sleep 0.05
+done
+[[ -n $main ]] || fail "no $main_role window of the packaged program within 20 s"
+log "main window $main: $(xwininfo -id "$main" | grep -E 'Absolute|Width|Height' | tr -s ' \n' ' ')"
+
 # Task switchers and docks pick from the sizes the window offers; 16 to 256 pixels, all square.
 sizes=$(xprop -len 4000000 -id "$main" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' |
     sed 's/Icon (\([0-9]*\) x \([0-9]*\))/\1x\2/' | sort -n | tr '\n' ' ')
 log "_NET_WM_ICON sizes: $sizes"
 [[ $sizes == "16x16 32x32 48x48 64x64 128x128 256x256 " ]] ||
     fail "the main window offers the icon sizes [$sizes], not 16 to 256 pixels"
-kill_copy packaged TERM
 log "the packaged program brought up its main window"

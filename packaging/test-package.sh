@@ -3,11 +3,12 @@
 # Debian would (lintian, hardening-check, the manual page), unpacks it and checks that a user
 # gets the program with its menu entry, icons and metainfo, and that the menu entry's command
 # brings up the main window in an X server of its own.
-# Usage: test-package.sh CPackConfig.cmake PACKAGE VERSION APP_ID XWIN [sanitized]
+# Usage: test-package.sh BUILD_DIR PACKAGE VERSION APP_ID [sanitized]
 # A sanitized build is not what is shipped: its package is only unpacked and started.
 set -uo pipefail
 
-config=$1 package=$2 version=$3 app_id=$4 xwin=$5 sanitized=${6:-}
+build=$1 package=$2 version=$3 app_id=$4 sanitized=${5:-}
+here=$(cd "$(dirname "$0")" && pwd)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kojiban-package.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -19,17 +20,10 @@ fail() {
     failures=$((failures + 1))
 }
 
-# -B keeps CPack's staging folder and the package out of the build tree. Before it installs,
-# CPack runs the build tool's "preinstall" target, which with Makefiles brings the whole tree up
-# to date; it skips that step for a generator that has no such target, as Ninja has none. So the
-# tree is said to be a Ninja one (Ninja is neither run nor needed): the package holds what is
-# already built, and nothing is relinked under the feet of the tests running beside this one.
-if ! cpack -G DEB -B "$work/out" --config "$config" -D CPACK_CMAKE_GENERATOR=Ninja \
-    >"$work/cpack.log" 2>&1; then
-    cat "$work/cpack.log" >&2
-    echo "FAIL: cpack did not build the package" >&2
-    exit 1
-fi
+# Packed as `make package` packs it, under the umask many developers have: nothing of it may
+# show in the package (lintian below would see group-writable folders). The package holds
+# what is already built, so nothing is relinked under the feet of the tests beside this one.
+(umask 0002 && bash "$here/make-package.sh" "$build" "$work/out" >/dev/null) || exit 1
 
 deb="$work/out/${package}_${version}_$(dpkg --print-architecture).deb"
 if [[ ! -f $deb ]]; then
@@ -47,6 +41,10 @@ for needed in libqt6widgets6 libqt6gui6 libc6 fonts-dejavu-core; do
     [[ ", $depends," == *", $needed "* || ", $depends," == *", $needed,"* ]] ||
         fail "Depends lacks $needed"
 done
+# Links open through xdg-open; a minimal install has it only if asked for.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "Recommends: $recommends"
+[[ ", $recommends," == *", xdg-utils"[\ ,]* ]] || fail "Recommends lacks xdg-utils"
 
 # Files belong to root, and nothing lands outside the places a desktop program uses.
 while read -r mode owner _ _ _ path; do
@@ -55,7 +53,8 @@ while read -r mode owner _ _ _ path; do
     [[ $mode == d* || -z $path ]] && continue
     case $path in
     usr/games/kojiban | usr/share/man/man6/kojiban.6.gz | usr/share/applications/* | \
-        usr/share/icons/hicolor/* | usr/share/metainfo/* | usr/share/doc/"$package"/*) ;;
+        usr/share/icons/hicolor/* | usr/share/metainfo/* | usr/share/doc/"$package"/* | \
+        usr/share/lintian/overrides/"$package") ;;
     *) fail "unexpected file in the package: $path" ;;
     esac
 done < <(dpkg-deb -c "$deb")
@@ -107,7 +106,7 @@ if [[ -z $sanitized ]]; then
         ((branch_targets > 100)) || fail "no sign of -fcf-protection ($branch_targets endbr64)"
     fi
     # The flags reach every compiler run of the program's own sources.
-    commands=$(dirname "$config")/compile_commands.json
+    commands=$build/compile_commands.json
     for flag in $(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS) \
         -fstack-clash-protection -fcf-protection; do
         case $flag in
@@ -148,10 +147,31 @@ else
         cat "$work/tree.log" >&2
         fail "appstreamcli validate-tree rejects the unpacked package"
     fi
+    # What a software centre reads from it, as AppStream itself reads it (DEP-11 YAML).
+    if ! appstreamcli convert --format=yaml "$metainfo" "$work/metainfo.yml" >/dev/null 2>&1; then
+        fail "appstreamcli cannot read the metainfo"
+    else
+        summary=$(sed -n '/^Summary:/{n;s/^  C: //p}' "$work/metainfo.yml")
+        echo "Summary: $summary (${#summary} characters)"
+        ((${#summary} > 0 && ${#summary} <= 35)) ||
+            fail "the summary [$summary] is not 1 to 35 characters long"
+        [[ ! $summary =~ ^(A|An|The)\  ]] || fail "the summary [$summary] starts with an article"
+        # The banners sell the publisher's services; the referral form sends the user's and a
+        # friend's names and e-mail addresses to the publisher's site.
+        for attribute in money-advertising social-contacts social-info; do
+            grep -qx "    $attribute: intense" "$work/metainfo.yml" ||
+                fail "the content rating does not declare $attribute as intense"
+        done
+        sed -n '/^Releases:/,/^[A-Z]/p' "$work/metainfo.yml" >"$work/releases.yml"
+        grep -qx "^- version: '$version'" "$work/releases.yml" ||
+            fail "the metainfo has no release $version"
+        sed -n "/^- version: '$version'/,/^- /p" "$work/releases.yml" | grep -q '<li>' ||
+            fail "the release $version has no notes"
+    fi
 fi
 
 if [[ -n ${exec_line:-} ]]; then
-    bash "$(dirname "$0")/run-menu-entry.sh" "$root" "$exec_line" "$xwin" ||
+    bash "$here/run-menu-entry.sh" "$root" "$exec_line" ||
         fail "the menu entry's command did not bring up the main window"
 fi
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMargins>
+#include <QPalette>
 #include <QPushButton>
 
 #include <optional>
@@ -31,12 +32,34 @@ void place(QWidget *widget, const char *name, const Twips &where);
 void setTextColor(QWidget *widget, const QColor &color);
 void setBackground(QWidget *widget, const QColor &color);
 
-// A borderless panel.
-QFrame *addPanel(QWidget *parent, const char *name, const Twips &where, const QColor &background);
+// A borderless panel. It only holds and colours other controls, so screen readers pass over it,
+// unless it is made a status: then, while shown, it says how things stand.
+class Panel : public QFrame {
+    Q_OBJECT
+public:
+    explicit Panel(QWidget *parent);
+    void makeStatus() { status_ = true; }
+    bool isStatus() const { return status_; }
+
+private:
+    bool status_ = false;
+};
+
+Panel *addPanel(QWidget *parent, const char *name, const Twips &where, const QColor &background);
 
 // A label that shows its text as it stands. Width 0 means it sizes itself to the text.
 QLabel *addLabel(QWidget *parent, const char *name, const QString &text, const Twips &where,
                  const QFont &font, const QColor &color);
+
+// A block of running text, read as a paragraph rather than as a label of some control.
+class Paragraph : public QLabel {
+    Q_OBJECT
+public:
+    explicit Paragraph(QWidget *parent);
+};
+
+Paragraph *addParagraph(QWidget *parent, const char *name, const QString &text, const Twips &where,
+                        const QFont &font, const QColor &color);
 
 // Where the layout's font is missing, a stand-in may be wider: the label's font shrinks in small
 // steps until its text fits in `room` (wrapped, if the label wraps), so no text is cut off.
@@ -110,6 +133,16 @@ protected:
 private:
     QColor color_;
 };
+
+// The light palette that the layouts' system colours (window, text, button face and text, menu
+// text) are read from: the one Qt gives with its Fusion style on a desktop without a colour
+// scheme, fixed, whatever the desktop gives.
+const QPalette &designPalette();
+
+// Makes `area` a window's client area: its fixed size, its ground, and the design palette beneath
+// all it holds, so that it looks the same under every colour scheme of the desktop. Set before its
+// controls are made. The menu bar, menus and message boxes are not in it and keep the desktop's.
+void makeClientArea(QWidget *area, QSize size, const QColor &ground);
 
 // Names the window for Qt and for the window system, with the program's caption and icon.
 void identifyWindow(QWidget *window, const char *name, const QIcon &icon);

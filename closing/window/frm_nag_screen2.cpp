@@ -70,8 +70,7 @@ frmNagScreen2::frmNagScreen2(modHelp &help, const SharedPictures &pictures,
     , messages_(messages)
     , random_(random) {
     identifyWindow(this, "frmNagScreen2", pictures.programIcon());
-    setFixedSize(layout::client);
-    setBackground(this, Qt::white);
+    makeClientArea(this, layout::client, Qt::white);
     setTextColor(this, Qt::black);
     setFont(sansSerif(8.25));
 
@@ -119,10 +118,9 @@ frmNagScreen2::frmNagScreen2(modHelp &help, const SharedPictures &pictures,
     txtMessage->setTabChangesFocus(true);
 
     Frame6 = addFrame(this, "Frame6", QStringLiteral("Download Velmora Softwares"), layout::Frame6);
+    // A paragraph, so that arriving here reads the appeal and not this text as well.
     Label3 =
-        addLabel(Frame6, "Label3", otherSoftwaresText(), layout::Label3, verdana(9), Qt::white);
-    Label3->setWordWrap(true);
-    Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        addParagraph(Frame6, "Label3", otherSoftwaresText(), layout::Label3, verdana(9), Qt::white);
     lblGoToHome =
         addLink(Frame6, "lblGoToHome", QStringLiteral("Click Here To Visit Velmora Softwares"),
                 layout::lblGoToHome, verdana(9, true, true), colours::panelLinkYellow,
@@ -225,6 +223,13 @@ void frmNagScreen2::setTextOf(QObject *field, const QString &text) {
         static_cast<QLineEdit *>(field)->setText(text);
 }
 
+void frmNagScreen2::enterPendingField(QObject *field) {
+    if (field != pendingEntry_)
+        return;
+    pendingEntry_ = nullptr;
+    setTextOf(field, textOnFocusGained(textOf(field), promptOf(field)));
+}
+
 bool frmNagScreen2::eventFilter(QObject *watched, QEvent *event) {
     switch (event->type()) {
     case QEvent::FocusIn:
@@ -235,18 +240,25 @@ bool frmNagScreen2::eventFilter(QObject *watched, QEvent *event) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         const bool activation =
             reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-        const QString prompt = promptOf(watched);
-        const QString text = textOf(watched);
         if (event->type() == QEvent::FocusIn && watched != enteredField_) {
             enteredField_ = watched;
-            setTextOf(watched, textOnFocusGained(text, prompt));
+            // The prompt goes once the focus has been announced: a screen reader told of the
+            // emptied field first takes it for where it already is, and names nothing.
+            pendingEntry_ = watched;
+            QMetaObject::invokeMethod(
+                this, [this, watched] { enterPendingField(watched); }, Qt::QueuedConnection);
         } else if (event->type() == QEvent::FocusOut && !activation) {
             enteredField_ = nullptr;
-            setTextOf(watched, textOnFocusLost(text, prompt));
+            enterPendingField(watched); // entered and left at once: both rules, in turn
+            setTextOf(watched, textOnFocusLost(textOf(watched), promptOf(watched)));
         }
         break;
     }
+    case QEvent::InputMethod:
+        enterPendingField(watched); // what is typed goes into the emptied field
+        break;
     case QEvent::KeyPress: {
+        enterPendingField(watched);
         if (watched != txtEmail && watched != txtFriendEmail)
             break;
         const QString typed = static_cast<QKeyEvent *>(event)->text();

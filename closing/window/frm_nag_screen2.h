@@ -46,7 +46,7 @@ public:
     QLineEdit *txtFriendName;
     QPlainTextEdit *txtMessage;
     QGroupBox *Frame6;
-    QLabel *Label3;
+    Paragraph *Label3;
     LinkLabel *lblGoToHome;
 
 signals:
@@ -60,8 +60,10 @@ private:
     QString promptOf(QObject *field) const;
     QString textOf(QObject *field) const;
     void setTextOf(QObject *field, const QString &text);
+    void enterPendingField(QObject *field);
 
     QObject *enteredField_ = nullptr; // the field whose entering rule ran last
+    QObject *pendingEntry_ = nullptr; // entered, its prompt not yet emptied
     modHelp &help_;
     modTellAFriend &referral_;
     MessageBoxes &messages_;

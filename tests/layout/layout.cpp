@@ -18,6 +18,7 @@
 #include <QLoggingCategory>
 #include <QMainWindow>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -31,6 +32,8 @@ enum class Print {
     // when the tests click it.
     LeftEnd,
     Rectangle,
+    // The strip of a framed panel above its controls, where its title is.
+    TitleStrip,
 };
 
 constexpr int leftEndInset = 7;
@@ -72,6 +75,14 @@ public:
         const QRect rect = visibleRect(client, found);
         if (rect.isEmpty())
             throw Failure{label + QStringLiteral(": not within its window's client area")};
+        if (what == Print::TitleStrip) {
+            int top = rect.height();
+            for (const QWidget *child : found->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (child->isVisibleTo(found))
+                    top = std::min(top, child->y());
+            line(name, {rect.x(), rect.y(), rect.width(), top}, label + QStringLiteral(", title"));
+            return;
+        }
         if (what == Print::Rectangle) {
             line(name, {rect.x(), rect.y(), rect.width(), rect.height()}, label);
             return;
@@ -160,6 +171,27 @@ int main(int argc, char *argv[]) {
         out.control("NAG_FRIEND_EMAIL", &nag, "txtFriendEmail", Print::Middle);
         out.control("NAG_FRIEND_NAME", &nag, "txtFriendName", Print::Middle);
         out.control("NAG_SUBMIT", &nag, "cmdSubmit", Print::Middle);
+
+        // Where each window shows a text, for the checks that it can be read:
+        // TEXT_<window>_<control>.
+        const auto texts = [&](const char *window, QWidget *form,
+                               std::initializer_list<const char *> controls) {
+            for (const char *control : controls) {
+                const QByteArray name = QByteArray("TEXT_") + window + '_' + control;
+                out.control(name.constData(), form, control, Print::Rectangle);
+            }
+        };
+        texts("MAIN", &main, {"Label61", "Label5", "Label4", "lblClickMessage", "lblFullBrand"});
+        texts("DISPLAY", &display,
+              {"Label61", "Label2", "lblEnglishName", "Label3", "lblJapaneseNme", "Label4",
+               "lblDescription", "lblFullBrand", "cmdOK", "cmdExit"});
+        texts("ABOUT", &about,
+              {"Label2", "Label1", "lblHomePage", "Label3", "lblCoBrand", "cmdOK"});
+        texts("NAG", &nag,
+              {"lblNagScreen2Caption", "Label2", "Check1", "cmdClose", "txtName", "txtEmail",
+               "txtFriendName", "txtFriendEmail", "cmdSubmit", "Label3", "lblGoToHome"});
+        out.control("TEXT_NAG_Frame2", &nag, "Frame2", Print::TitleStrip);
+        out.control("TEXT_NAG_Frame6", &nag, "Frame6", Print::TitleStrip);
     } catch (const Failure &failure) {
         std::fprintf(stderr, "kojiban_layout: %s\n", qPrintable(failure.what));
         return 1;

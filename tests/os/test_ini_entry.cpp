@@ -69,8 +69,9 @@ void IniEntryTest::readsAsQSettingsDoes_data() {
                                << QString();
     QTest::newRow("commented out")
         << QByteArray("[Settings]\n;Duration=2026-11-28\n") << S::Missing << QString();
+    // The mark right before the section: left in place, it would hide the section.
     QTest::newRow("CRLF, blanks, BOM, comment")
-        << QByteArray("\xef\xbb\xbf; mine\r\n[ Settings ]\r\n  Duration = 2026-11-28T23:59:00 "
+        << QByteArray("\xef\xbb\xbf[ Settings ]\r\n; mine\r\n  Duration = 2026-11-28T23:59:00 "
                       " \r\n")
         << S::Text << date;
     QTest::newRow("quoted") << QByteArray("[Settings]\nDuration=\"2026-11-28T23:59:00\"\n")

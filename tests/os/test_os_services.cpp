@@ -9,17 +9,24 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <linux/filter.h>
 #include <linux/fs.h>
+#include <linux/seccomp.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
 
 using namespace kojiban;
 
@@ -55,6 +62,25 @@ private:
 
 bool exists(const QByteArray &path) {
     return access(path.constData(), F_OK) == 0;
+}
+
+// From here on every rename in this process fails as in an append-only folder: new files may
+// be made, but none may take another's name.
+bool refuseRenamesInThisProcess() {
+    std::vector<sock_filter> filter = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    for (const long call : {
+#ifdef SYS_rename
+             long(SYS_rename),
+#endif
+             long(SYS_renameat), long(SYS_renameat2)}) {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(call), 0, 1));
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
 } // namespace
@@ -234,13 +260,15 @@ void OsServicesTest::linkToARegularFileIsFollowed() {
     QCOMPARE(file.readAll(), QByteArray("[Settings]\nDuration=2026-12-13T10:11:12\n"));
 }
 
-// A write that fails (the system cuts it short, as a full disk would; a folder that keeps every
-// new name, or a file that cannot be replaced) keeps the old file whole and leaves nothing new
-// behind.
+// A write that fails keeps the old file whole, says it failed and leaves nothing new behind:
+// the data cut short (a file size limit, as a full disk would), the finished file refused the
+// old one's place (renames refused), a folder that keeps every new name (append-only), a file
+// that cannot be replaced (immutable).
 void OsServicesTest::failedWriteKeepsTheOldFile_data() {
     QTest::addColumn<QString>("cause");
     QTest::addColumn<bool>("hadFile");
-    QTest::newRow("file size limit") << "limit" << true;
+    QTest::newRow("data cut short") << "limit" << true;
+    QTest::newRow("rename refused") << "no rename" << true;
     QTest::newRow("append-only folder") << "append-only" << true;
     QTest::newRow("append-only folder, first write") << "append-only" << false;
     QTest::newRow("immutable file") << "immutable" << true;
@@ -259,12 +287,17 @@ void OsServicesTest::failedWriteKeepsTheOldFile() {
         file.close();
     }
     bool written = true;
-    if (cause == "limit") {
+    if (cause == "limit" || cause == "no rename") {
         const pid_t child = fork();
         if (child == 0) {
-            signal(SIGXFSZ, SIG_IGN);
-            const rlimit none{0, 0};
-            setrlimit(RLIMIT_FSIZE, &none);
+            if (cause == "no rename") {
+                if (!refuseRenamesInThisProcess())
+                    _exit(2);
+            } else {
+                signal(SIGXFSZ, SIG_IGN);
+                const rlimit none{0, 0};
+                setrlimit(RLIMIT_FSIZE, &none);
+            }
             QtSettingsStore store(QStringLiteral("kojiban"));
             _exit(store.write("Settings", "Duration", QStringLiteral("2026-12-13T10:11:12")) ? 1
                                                                                              : 0);
@@ -272,6 +305,7 @@ void OsServicesTest::failedWriteKeepsTheOldFile() {
         int status = 0;
         QCOMPARE(waitpid(child, &status, 0), child);
         QVERIFY(WIFEXITED(status));
+        QVERIFY2(WEXITSTATUS(status) != 2, "renames could not be refused here");
         written = WEXITSTATUS(status) != 0;
     } else {
         const bool onFolder = cause == "append-only";
@@ -441,8 +475,11 @@ void OsServicesTest::oddThingsAtTheLockPath() {
         QCOMPARE(stat(QFile::encodeName(QFileInfo(fallbackLock()).path()).constData(), &folder), 0);
         QCOMPARE(folder.st_mode & 0777, 0700u);
     }
+    // Nothing is made or changed through a link: a dangling one stays dangling.
     if (kind == "link")
         QCOMPARE(QFileInfo(target).size(), 0);
+    if (kind == "dangling")
+        QVERIFY(!QFileInfo::exists(target));
 }
 
 // A runtime folder that is not private to the user is not used; the fallback is.

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The program's own options, run as from a bare terminal: no display, no Qt platform, an empty
-# home. They answer and end, and nothing is written: no settings, no lock.
+# home. They answer and end, and nothing is written: no settings, no lock. The program itself,
+# started where no display can be opened, says so in one line and ends with status 1, not with
+# an abort.
 # Usage: command_line_no_display.sh PROGRAM VERSION
 set -uo pipefail
 program=$1 version=$2
@@ -39,8 +41,35 @@ check 0 "Kojiban $version" "" -v
 check 2 "" "^kojiban: Unknown option 'no-such-option'" --no-such-option
 check 2 "" "^kojiban: Unexpected argument 'why'" why
 
+# no_display WANT_STDERR [ENV=VALUE...]: the program itself, where no display can be opened.
+no_display() {
+    local want=$1
+    shift
+    env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
+        ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS} \
+        "$@" timeout 10 "$program" >"$work/out" 2>"$work/err"
+    local status=$?
+    local what="${*:-no display at all}"
+    # 134 would be the abort, with its core dump.
+    [[ $status == 1 ]] || fail "$what: status $status, not 1: $(cat "$work/err")"
+    [[ ! -s $work/out ]] || fail "$what: printed [$(cat "$work/out")]"
+    [[ $(wc -l <"$work/err") == 1 && $(cat "$work/err") == "$want" ]] ||
+        fail "$what: stderr is not the one line [$want] but [$(cat "$work/err")]"
+}
+
+said="kojiban: no display could be opened:"
+no_display "$said neither DISPLAY nor WAYLAND_DISPLAY is set"
+# No X server listens on this display, nor a compositor on that socket of a private folder.
+no_display "$said DISPLAY is \":65432\", WAYLAND_DISPLAY is not set" DISPLAY=:65432
+no_display "$said DISPLAY is not set, WAYLAND_DISPLAY is \"kojiban-none\"" \
+    QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=kojiban-none
+
 left=$(find "$work/home" "$work/run" -mindepth 1)
-[[ -z $left ]] && echo "nothing written" || fail "files written: $left"
+if [[ -z $left ]]; then
+    echo "nothing written"
+else
+    fail "files written: $left"
+fi
 
 ((failures == 0)) || exit 1
-echo "all options answered without a display"
+echo "all options answered without a display, and the program said it needs one"

@@ -1,5 +1,5 @@
 #include "links/banner_choice.h"
-#include "links/page_catalogue.h"
+#include "links/site.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -127,11 +127,16 @@ void TestBannerChoice::fullBrandCaption() {
     QVERIFY(!caption.contains(QLatin1Char('&')));
 }
 
+// The site named is the one the program was configured for, and the only one.
 void TestBannerChoice::forumCaption() {
-    QCOMPARE(forumBannerCaption(),
-             QStringLiteral("The Most Popular Online Velmora Discussion Board. "
-                            "Best Resource For Everything Velmora. Visit ") +
-                 publisherSiteName() + QStringLiteral(" Now"));
+    const QString caption = forumBannerCaption();
+    const QString site = QStringLiteral(KOJIBAN_PUBLISHER_SITE_NAME);
+    QVERIFY(
+        caption.startsWith(QStringLiteral("The Most Popular Online Velmora Discussion Board.")));
+    QVERIFY(caption.endsWith(QStringLiteral(". Visit ") + site + QStringLiteral(" Now")));
+    QCOMPARE(caption.count(site), 1);
+    QVERIFY(!caption.contains(QStringLiteral("  ")));
+    QVERIFY(!caption.contains(QLatin1Char('&')));
 }
 
 QTEST_APPLESS_MAIN(TestBannerChoice)

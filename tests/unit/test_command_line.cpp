@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/no_display.h"
 #include "ui/identity.h"
 
 #include <QTest>
@@ -15,6 +16,8 @@ private slots:
     void refuses();
     void runs_data();
     void runs();
+    void noDisplay_data();
+    void noDisplay();
 };
 
 void TestCommandLine::informs_data() {
@@ -92,6 +95,43 @@ void TestCommandLine::runs() {
     QCOMPARE(outcome.status, 0);
     QVERIFY(outcome.out.isEmpty());
     QVERIFY(outcome.err.isEmpty());
+}
+
+void TestCommandLine::noDisplay_data() {
+    QTest::addColumn<QString>("argv0");
+    QTest::addColumn<QByteArray>("display");
+    QTest::addColumn<QByteArray>("wayland");
+    QTest::addColumn<QString>("line");
+
+    const QString start = QStringLiteral("kojiban: no display could be opened: ");
+    QTest::newRow("from a text console") << "/usr/games/kojiban" << QByteArray() << QByteArray()
+                                         << start + "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    QTest::newRow("an X server that is gone")
+        << "kojiban" << QByteArray(":7") << QByteArray()
+        << start + "DISPLAY is \":7\", WAYLAND_DISPLAY is not set";
+    QTest::newRow("a compositor that is gone")
+        << "kojiban" << QByteArray() << QByteArray("wayland-1")
+        << start + "DISPLAY is not set, WAYLAND_DISPLAY is \"wayland-1\"";
+    QTest::newRow("both set") << "./kojiban" << QByteArray("localhost:10.0")
+                              << QByteArray("wayland-0")
+                              << start + "DISPLAY is \"localhost:10.0\", WAYLAND_DISPLAY is "
+                                         "\"wayland-0\"";
+    QTest::newRow("a line break in a value stays on the line")
+        << "kojiban" << QByteArray(":1\n\r\x1b[2J") << QByteArray("w\tl")
+        << start + "DISPLAY is \":1??\?[2J\", WAYLAND_DISPLAY is \"w?l\"";
+    QTest::newRow("started by another name")
+        << "/opt/toys/oracle" << QByteArray() << QByteArray()
+        << "oracle: no display could be opened: neither DISPLAY nor WAYLAND_DISPLAY is set";
+    QTest::newRow("no name at all") << "" << QByteArray() << QByteArray()
+                                    << start + "neither DISPLAY nor WAYLAND_DISPLAY is set";
+}
+
+void TestCommandLine::noDisplay() {
+    QFETCH(QString, argv0);
+    QFETCH(QByteArray, display);
+    QFETCH(QByteArray, wayland);
+    QFETCH(QString, line);
+    QCOMPARE(noDisplayMessage(programName(argv0), display, wayland), line);
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

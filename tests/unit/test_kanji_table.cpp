@@ -63,11 +63,10 @@ void TestKanjiTable::stoneTexts_data() {
     QTest::newRow("two-letter name") << 35 << "It"
                                      << "Oni"
                                      << "You may be the target for someone's wrath.";
-    // 54 characters: the final blank is part of the text.
+    // The final blank is part of the text.
     QTest::newRow("trailing blank 37") << 37 << "Pirate"
                                        << "Kaizoku"
                                        << "Someone may be out to rob you with their sweet talks. ";
-    // 44 characters.
     QTest::newRow("trailing blank 41") << 41 << "Role Model"
                                        << "Mohan"
                                        << "You will be the role model for many people. ";
@@ -86,10 +85,6 @@ void TestKanjiTable::stoneTexts() {
     QCOMPARE(stone.englishName, english);
     QCOMPARE(stone.japaneseName, japanese);
     QCOMPARE(stone.description, description);
-    if (number == 37)
-        QCOMPARE(stone.description.size(), 54);
-    if (number == 41)
-        QCOMPARE(stone.description.size(), 44);
 }
 
 void TestKanjiTable::stoneNumber_data() {

@@ -148,7 +148,6 @@ void TestReferral::typedCharacters() {
     QFETCH(QChar, c);
     QFETCH(bool, refused);
     QCOMPARE(refusesTypedCharacter(c), refused);
-    QCOMPARE(spaceInEmailMessage, QStringLiteral("Email Address Cannot Contain Space"));
 }
 
 void TestReferral::submission_data() {

@@ -12,7 +12,6 @@ using namespace kojiban;
 namespace {
 
 const QString entry = QStringLiteral("Settings/Duration");
-const QString downloadPage = QStringLiteral("download-web-page");
 
 // Notes what the store holds at the moment a page is handed to the browser.
 class StoreWatchingUrlOpener final : public UrlOpener {
@@ -160,7 +159,6 @@ void TestUpdateReminder::reminder() {
     if (opensPage) {
         QCOMPARE(urls.opened.size(), 1);
         QCOMPARE(urls.opened.front(), pageUrl(Page::DownloadWebPage));
-        QVERIFY(urls.opened.front().toString().endsWith(downloadPage));
         // The new date was already stored when the page was handed over.
         QCOMPARE(urls.storedWhenOpened.front(), formatReminderDate(answered));
     } else {

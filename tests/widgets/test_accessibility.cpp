@@ -1,8 +1,11 @@
 #include "app_fixture.h"
 
+#include "closing/appeal.h"
 #include "closing/referral.h"
 #include "links/page_catalogue.h"
+#include "links/site.h"
 #include "oracle/kanji_table.h"
+#include "ui/identity.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -21,8 +24,12 @@ private slots:
     void pressableControls_data();
     void pressableControls();
     void windowsAreAnnouncedWithTheirTitles();
+    void theReadingIsSaidWithBack_data();
+    void theClosingScreenReadsItsAppealOnArrival();
+    void decorationIsNotAnnounced();
     void theReadingIsSaidWithBack();
     void referralFieldsKeepTheirNames();
+    void enteringAFieldIsAnnouncedBeforeItsPromptGoes();
     void linksAnswerEnterAndSpaceAfterTheOtherControls_data();
     void linksAnswerEnterAndSpaceAfterTheOtherControls();
     void onlyPlainPressKeysAndWholeClicksPress_data();
@@ -47,6 +54,33 @@ QStringList actionsOf(QWidget *widget) {
     return actions ? actions->actionNames() : QStringList{};
 }
 
+// The names of the shown objects below `iface` (itself excluded) that have `role`, in tree order.
+QStringList namesBelow(QAccessibleInterface *iface, QAccessible::Role role) {
+    QStringList names;
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface *child = iface->child(i);
+        if (!child || child->state().invisible)
+            continue;
+        if (child->role() == role)
+            names << child->text(QAccessible::Name);
+        names << namesBelow(child, role);
+    }
+    return names;
+}
+
+// Every object below `iface` with its role, as "objectName role".
+QStringList rolesBelow(QAccessibleInterface *iface) {
+    QStringList roles;
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface *child = iface->child(i);
+        if (!child)
+            continue;
+        roles << child->object()->objectName() + QLatin1Char(' ') + QString::number(child->role());
+        roles << rolesBelow(child);
+    }
+    return roles;
+}
+
 } // namespace
 
 void AccessibilityTest::init() {
@@ -60,9 +94,14 @@ void AccessibilityTest::cleanup() {
 }
 
 QWidget *AccessibilityTest::control(const QString &window, const QString &name) {
-    QWidget *form = window == QLatin1String("main") ? static_cast<QWidget *>(&f->app->main())
-                                                    : static_cast<QWidget *>(&f->app->nagScreen());
-    return form->findChild<QWidget *>(name);
+    QWidget *form = nullptr;
+    if (window == QLatin1String("main"))
+        form = &f->app->main();
+    else if (window == QLatin1String("display"))
+        form = &f->app->display();
+    else if (window == QLatin1String("nag"))
+        form = &f->app->nagScreen();
+    return form ? form->findChild<QWidget *>(name) : nullptr;
 }
 
 void AccessibilityTest::activate(QWidget *window) {
@@ -88,9 +127,17 @@ void AccessibilityTest::pressableControls_data() {
     QTest::newRow("banner") << "main"
                             << "lblFullBrand" << int(QAccessible::Link) << fullBrandCaption()
                             << int(Page::FullyBranded) << int(Qt::TabFocus);
+    QTest::newRow("result window's forum line")
+        << "display"
+        << "Label61" << int(QAccessible::Link) << forumBannerCaption() << int(Page::HomePage)
+        << int(Qt::TabFocus);
+    QTest::newRow("result window's banner")
+        << "display"
+        << "lblFullBrand" << int(QAccessible::Link) << fullBrandCaption() << int(Page::FullyBranded)
+        << int(Qt::TabFocus);
     QTest::newRow("visit box") << "nag"
                                << "Check1" << int(QAccessible::Button)
-                               << "Click Here To Visit www.orbelune.example Now"
+                               << "Click Here To Visit " KOJIBAN_PUBLISHER_SITE_NAME " Now"
                                << int(Page::HomePage) << int(Qt::StrongFocus);
     QTest::newRow("other softwares")
         << "nag"
@@ -130,9 +177,12 @@ void AccessibilityTest::pressableControls() {
         QVERIFY(AppFixture::shown(f->app->loadedDisplay()));
         return;
     }
-    // Pressed twice, opened twice: the visit box never stays down.
-    for (int press = 1; press <= 2; ++press) {
-        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // A click, then a screen reader's press: opened twice, and the visit box never stays down.
+    const QList<std::function<void()>> presses = {
+        [&] { QTest::mouseClick(widget, Qt::LeftButton); },
+        [&] { iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction()); }};
+    for (qsizetype press = 1; press <= presses.size(); ++press) {
+        presses[press - 1]();
         AppFixture::settle();
         QCOMPARE(f->fake.urls.opened, QList<QUrl>(press, pageUrl(Page(page))));
         if (auto *button = qobject_cast<QPushButton *>(widget))
@@ -143,24 +193,75 @@ void AccessibilityTest::pressableControls() {
 void AccessibilityTest::windowsAreAnnouncedWithTheirTitles() {
     f->read(0.01f);
     f->app->display().close(); // leaving shows the closing screen
-    for (QWidget *window : {static_cast<QWidget *>(f->app->loadedMain()),
-                            static_cast<QWidget *>(f->app->loadedNagScreen())}) {
+    // The closing screen asks something of the user: a dialog, read with its texts as it opens.
+    const QList<QPair<QWidget *, QAccessible::Role>> windows = {
+        {f->app->loadedMain(), QAccessible::Window},
+        {f->app->loadedNagScreen(), QAccessible::Dialog}};
+    for (const auto &[window, role] : windows) {
         QVERIFY(window);
-        QCOMPARE(accessible(window)->role(), QAccessible::Window);
-        QCOMPARE(accessible(window)->text(QAccessible::Name), QStringLiteral("Kojiban v1.20"));
+        QCOMPARE(accessible(window)->role(), role);
+        QCOMPARE(accessible(window)->text(QAccessible::Name), QStringLiteral(KOJIBAN_TITLE));
     }
     f->read(0.01f);
     QCOMPARE(accessible(f->app->loadedDisplay())->role(), QAccessible::Window);
 }
 
+void AccessibilityTest::theReadingIsSaidWithBack_data() {
+    QTest::addColumn<int>("stone");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("20") << 20
+                        << "Grace of God, Kaminoonchou. Do not worry too much. God will protect "
+                           "you from evil.";
+    QTest::newRow("41, its trailing blank not said")
+        << 41 << "Role Model, Mohan. You will be the role model for many people.";
+}
+
+void AccessibilityTest::theClosingScreenReadsItsAppealOnArrival() {
+    // A screen reader reads a dialog's own texts (not those naming its controls) with its title:
+    // the appeal, and not the other programs' paragraph before it.
+    f->fake.random.values = {0.3f};
+    f->app->main().close();
+    frmNagScreen2 *nag = f->app->loadedNagScreen();
+    QVERIFY(nag && nag->isVisible());
+    QStringList texts = namesBelow(accessible(nag), QAccessible::StaticText);
+    texts.removeAll(QStringLiteral(KOJIBAN_TITLE)); // the caption repeats the title
+    QCOMPARE(texts, QStringList{appealText(1)});
+    QCOMPARE(namesBelow(accessible(nag), QAccessible::Paragraph), QStringList{nag->Label3->text()});
+    QCOMPARE(nag->focusWidget(), nag->cmdClose);
+}
+
+void AccessibilityTest::decorationIsNotAnnounced() {
+    // Panels that only hold and colour other controls are passed over; a line is a separator.
+    f->read(0.01f);
+    QStringList roles = rolesBelow(accessible(f->app->loadedDisplay()));
+    f->app->goBack();
+    roles << rolesBelow(accessible(&f->app->main()));
+    f->app->main().close();
+    roles << rolesBelow(accessible(f->app->loadedNagScreen()));
+    QStringList aboutRoles;
+    QTimer::singleShot(0, [&] {
+        aboutRoles = rolesBelow(accessible(f->app->loadedAbout()));
+        f->app->loadedAbout()->reject();
+    });
+    f->app->showAbout(f->app->loadedNagScreen());
+    QVERIFY(aboutRoles.contains(QStringLiteral("Line2 %1").arg(int(QAccessible::Separator))));
+    roles << aboutRoles;
+    for (const QString &role : roles)
+        QVERIFY2(!role.endsWith(QLatin1Char(' ') + QString::number(QAccessible::Border)),
+                 qPrintable(role));
+    for (const char *panel : {"Frame1", "Frame2", "Frame5"})
+        QVERIFY2(roles.contains(QStringLiteral("%1 %2").arg(panel).arg(int(QAccessible::Client))),
+                 panel);
+}
+
 void AccessibilityTest::theReadingIsSaidWithBack() {
-    f->read(19 / 50.0f + 0.01f); // stone 20
+    QFETCH(int, stone);
+    QFETCH(QString, said);
+    f->read((stone - 1) / 50.0f + 0.01f);
     frmDisplay *display = f->app->loadedDisplay();
     QVERIFY(display);
-    const KanjiStone &stone = kanjiStones()[19];
-    const QString said = accessible(display->cmdOK)->text(QAccessible::Description);
-    QCOMPARE(said, stone.englishName + QStringLiteral(", ") + stone.japaneseName +
-                       QStringLiteral(". ") + stone.description.trimmed());
+    QCOMPARE(f->app->kanji().intKanjiNumber, stone);
+    QCOMPARE(accessible(display->cmdOK)->text(QAccessible::Description), said);
     QCOMPARE(accessible(display->cmdOK)->text(QAccessible::Name), QStringLiteral("Back"));
     activate(display);
     QCOMPARE(QApplication::focusWidget(), display->cmdOK);
@@ -185,10 +286,49 @@ void AccessibilityTest::referralFieldsKeepTheirNames() {
         QCOMPARE(accessible(field)->role(), QAccessible::EditableText);
     }
     nag->txtName->setFocus(Qt::TabFocusReason);
+    AppFixture::settle();
     QVERIFY(nag->txtName->text().isEmpty());
     QCOMPARE(accessible(nag->txtName)->text(QAccessible::Name), prompts::name);
 }
 
+void AccessibilityTest::enteringAFieldIsAnnouncedBeforeItsPromptGoes() {
+    // Told of the text change first, a screen reader takes the emptied field for the place it
+    // already is and names nothing. Qt tells screen readers of a new focus right after it has
+    // emitted focusChanged, in the same call; there is no screen reader offscreen to tell, so
+    // focusChanged marks the moment.
+    f->app->main().close();
+    frmNagScreen2 *nag = f->app->loadedNagScreen();
+    activate(nag);
+    QStringList heard; // "focus NAME" and "text NAME", in order
+    for (QLineEdit *field : {nag->txtName, nag->txtEmail, nag->txtFriendEmail, nag->txtFriendName})
+        connect(field, &QLineEdit::textChanged, field,
+                [&heard, field] { heard << QStringLiteral("text ") + field->objectName(); });
+    QObject context;
+    connect(qApp, &QApplication::focusChanged, &context, [&heard](QWidget *, QWidget *now) {
+        heard << QStringLiteral("focus ") + (now ? now->objectName() : QString());
+    });
+    // Tab from the Exit button through the form; the referral button lies between the name and
+    // the e-mail, and the friend's e-mail comes before the friend's name.
+    for (int tab = 0; tab < 6; ++tab) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        AppFixture::settle();
+    }
+    QTest::mouseClick(nag->txtName, Qt::LeftButton); // and a click back into the first
+    AppFixture::settle();
+    heard.removeIf([](const QString &line) {
+        return !line.endsWith(QLatin1String("Name")) && !line.endsWith(QLatin1String("Email"));
+    });
+    // Each field: announced, emptied, and given its prompt back on leaving, before the next.
+    QCOMPARE(heard, (QStringList{"focus txtName", "text txtName", "text txtName", "focus txtEmail",
+                                 "text txtEmail", "text txtEmail", "focus txtFriendEmail",
+                                 "text txtFriendEmail", "text txtFriendEmail",
+                                 "focus txtFriendName", "text txtFriendName", "text txtFriendName",
+                                 "focus txtName", "text txtName"}));
+    QCOMPARE(nag->txtName->text(), QString());
+    QCOMPARE(nag->txtFriendName->text(), prompts::friendName);
+}
+
+// The one place that walks each window's whole Tab order.
 void AccessibilityTest::linksAnswerEnterAndSpaceAfterTheOtherControls_data() {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QStringList>("chain"); // from the first control, with Tab
@@ -279,10 +419,11 @@ void AccessibilityTest::onlyPlainPressKeysAndWholeClicksPress() {
         },
         [&] {
             readingStarted = true;
-            f->app->readingFlow().abandon();
+            f->fake.clock.advance(3s);
         });
     const bool kanji = widget == main.PicKanji;
     QCOMPARE(readingStarted, pressed && kanji);
+    QCOMPARE(AppFixture::shown(f->app->loadedDisplay()), pressed && kanji);
     QCOMPARE(f->fake.urls.opened,
              pressed && !kanji ? QList<QUrl>{pageUrl(Page::HomePage)} : QList<QUrl>{});
 }
@@ -314,7 +455,7 @@ void AccessibilityTest::aboutBoxLinksComeAfterOkAndTheIconStaysOut() {
     });
     f->app->showAbout(&f->app->main());
     QCOMPARE(role, QString::number(QAccessible::Dialog));
-    QCOMPARE(name, QStringLiteral("Kojiban v1.20"));
+    QCOMPARE(name, QStringLiteral(KOJIBAN_TITLE));
     QVERIFY(!iconName.isEmpty());
     QCOMPARE(chain, (QStringList{"cmdOK", "lblCoBrand", "lblHomePage", "cmdOK"}));
     QVERIFY(enterOnLinkKeptItOpen);
@@ -326,9 +467,17 @@ void AccessibilityTest::theFocusWaitsOnThePanelDuringThePause() {
     activate(&main);
     QCOMPARE(QApplication::focusWidget(), main.PicKanji);
     QWidget *duringPause = nullptr;
-    f->read(0.01f, [&] { duringPause = QApplication::focusWidget(); });
+    QStringList said;
+    f->read(0.01f, [&] {
+        duringPause = QApplication::focusWidget();
+        QAccessibleInterface *status = accessible(main.picMessage);
+        said = QStringList{status->text(QAccessible::Name)} +
+               namesBelow(status, QAccessible::StaticText);
+    });
     QCOMPARE(duringPause, main.picMessage);
-    QCOMPARE(accessible(main.picMessage)->text(QAccessible::Name), QStringLiteral("Please Wait"));
+    // A status, read out with what it holds: "Please Wait", once.
+    QCOMPARE(accessible(main.picMessage)->role(), QAccessible::StatusBar);
+    QCOMPARE(said, (QStringList{QString(), QStringLiteral("Please Wait")}));
     f->app->goBack();
     activate(&main);
     QCOMPARE(QApplication::focusWidget(), main.PicKanji);

@@ -3,6 +3,7 @@
 #include "closing/appeal.h"
 #include "closing/referral.h"
 #include "links/page_catalogue.h"
+#include "ui/identity.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -23,6 +24,7 @@ private slots:
     void firstUseToHideNeverReachesTheScreen();
     void fieldsFollowTheirPromptsAsFocusMoves();
     void activationIsNeitherEnteringNorLeaving();
+    void keysRightAfterEnteringGoIntoTheEmptiedField();
     void everyTextFitsItsPlace_data();
     void everyTextFitsItsPlace();
     void spaceInAnEmailFieldIsRefused();
@@ -73,8 +75,8 @@ void ClosingScreenTest::loadStepChoosesAnAppeal() {
     QVERIFY(nag);
     QCOMPARE(f->fake.random.seeds, seedsBefore + 1); // reseeded before the draw
     QCOMPARE(nag->Label2->text(), appealText(k));
-    QCOMPARE(nag->windowTitle(), QStringLiteral("Kojiban v1.20"));
-    QCOMPARE(nag->lblNagScreen2Caption->text(), QStringLiteral("Kojiban v1.20"));
+    QCOMPARE(nag->windowTitle(), QStringLiteral(KOJIBAN_TITLE));
+    QCOMPARE(nag->lblNagScreen2Caption->text(), QStringLiteral(KOJIBAN_TITLE));
     QCOMPARE(nag->picNagscreen2Icon->pixmap().size(), QSize(32, 32));
     QVERIFY(!nag->windowIcon().isNull());
     QCOMPARE(nag->Label3->text(), otherSoftwaresText());
@@ -85,7 +87,7 @@ void ClosingScreenTest::firstUseToHideNeverReachesTheScreen() {
     frmNagScreen2 *nag = f->app->loadedNagScreen();
     QVERIFY(nag);
     QVERIFY(!nag->windowHandle()); // never shown, not even for a moment
-    QCOMPARE(nag->windowTitle(), QStringLiteral("Kojiban v1.20")); // but loaded all the same
+    QCOMPARE(nag->windowTitle(), QStringLiteral(KOJIBAN_TITLE)); // but loaded all the same
     f->app->showNagScreen();
     QVERIFY(nag->isVisible());
     QCOMPARE(f->app->loadedNagScreen(), nag);
@@ -94,31 +96,28 @@ void ClosingScreenTest::firstUseToHideNeverReachesTheScreen() {
 void ClosingScreenTest::fieldsFollowTheirPromptsAsFocusMoves() {
     frmNagScreen2 *nag = shownScreen();
     QVERIFY(nag);
-    // Tab order: Exit, home-page box, name, referral button, e-mail, friend's e-mail,
-    // friend's name, then the hidden message field.
-    const QList<QWidget *> order = {nag->Check1,    nag->txtName,        nag->cmdSubmit,
-                                    nag->txtEmail,  nag->txtFriendEmail, nag->txtFriendName,
-                                    nag->txtMessage};
-    for (QWidget *expected : order) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), expected);
-        if (expected == nag->txtName)
-            QCOMPARE(nag->txtName->text(), QString());
-        if (expected == nag->cmdSubmit)
-            QCOMPARE(nag->txtName->text(), prompts::name);
-    }
+    // The whole Tab order is walked in test_accessibility; here, what entering and leaving do.
+    nag->txtName->setFocus(Qt::TabFocusReason);
+    AppFixture::settle(); // the prompt goes on the next turn of the event loop
+    QCOMPARE(nag->txtName->text(), QString());
+    QTest::keyClick(nag->txtName, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != nag->txtName);
+    QCOMPARE(nag->txtName->text(), prompts::name);
     // Entering the hidden field leaves its text with the line break in place.
+    nag->txtMessage->setFocus(Qt::TabFocusReason);
     QCOMPARE(nag->messageText(), initialMessageText());
 
     nag->txtFriendName->setFocus(Qt::TabFocusReason);
     nag->txtFriendName->setText(QStringLiteral("   "));
     nag->txtEmail->setFocus(Qt::TabFocusReason);
     QCOMPARE(nag->txtFriendName->text(), prompts::friendName);
+    AppFixture::settle();
     QCOMPARE(nag->txtEmail->text(), QString());
     nag->txtName->setFocus(Qt::MouseFocusReason);
     nag->txtName->setText(QStringLiteral("  your name "));
     nag->txtEmail->setFocus(Qt::TabFocusReason);
     nag->txtName->setFocus(Qt::TabFocusReason);
+    AppFixture::settle();
     QCOMPARE(nag->txtName->text(),
              QStringLiteral("  your name ")); // another case is not the prompt
 }
@@ -129,6 +128,7 @@ void ClosingScreenTest::activationIsNeitherEnteringNorLeaving() {
     auto focus = [](QWidget *field, QEvent::Type type, Qt::FocusReason reason) {
         QFocusEvent event(type, reason);
         QApplication::sendEvent(field, &event);
+        AppFixture::settle();
     };
     // A first click into the screen before it is active: Qt reports an activation.
     focus(nag->txtName, QEvent::FocusIn, Qt::ActiveWindowFocusReason);
@@ -144,6 +144,25 @@ void ClosingScreenTest::activationIsNeitherEnteringNorLeaving() {
     QCOMPARE(nag->txtName->text(), QString());
 }
 
+void ClosingScreenTest::keysRightAfterEnteringGoIntoTheEmptiedField() {
+    frmNagScreen2 *nag = shownScreen();
+    QVERIFY(nag);
+    // Typed before the event loop turns, as a quick typist or a paste with Ctrl+V may do.
+    nag->txtName->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(nag->txtName, QStringLiteral("Ann"));
+    QCOMPARE(nag->txtName->text(), QStringLiteral("Ann"));
+    nag->txtEmail->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(nag->txtEmail, Qt::Key_Space); // refused, and the prompt is gone all the same
+    QCOMPARE(nag->txtEmail->text(), QString());
+    // Passed through at once: entered and left, the prompt is back.
+    nag->txtFriendEmail->setFocus(Qt::TabFocusReason);
+    nag->txtFriendName->setFocus(Qt::TabFocusReason);
+    AppFixture::settle();
+    QCOMPARE(nag->txtFriendEmail->text(), prompts::friendEmail);
+    QCOMPARE(nag->txtFriendName->text(), QString());
+    QCOMPARE(nag->txtEmail->text(), prompts::email);
+}
+
 void ClosingScreenTest::everyTextFitsItsPlace_data() {
     QTest::addColumn<float>("r");
     for (int k = 0; k < 4; ++k)
@@ -155,7 +174,7 @@ void ClosingScreenTest::everyTextFitsItsPlace() {
     f->fake.random.values = {r};
     frmNagScreen2 *nag = shownScreen();
     QVERIFY(nag);
-    for (QLabel *label : {nag->Label2, nag->Label3}) {
+    for (QLabel *label : {nag->Label2, static_cast<QLabel *>(nag->Label3)}) {
         const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 100000),
                                                                Qt::TextWordWrap, label->text());
         QVERIFY2(needed.height() <= label->height(), qPrintable(label->objectName()));
@@ -195,6 +214,7 @@ void ClosingScreenTest::referralButtonLeavesTheFocusedFieldFirst() {
     nag->txtEmail->setText(QStringLiteral("ann@example.org"));
     nag->txtFriendEmail->setText(QStringLiteral("bob@example.org"));
     nag->txtFriendName->setFocus(Qt::TabFocusReason);
+    AppFixture::settle();
     QCOMPARE(nag->txtFriendName->text(), QString());
     QTest::keyClick(nag, Qt::Key_N, Qt::AltModifier);
     QTRY_COMPARE(f->fake.messages.shown.size(), 1);

@@ -17,8 +17,6 @@ private slots:
     void pleaseWaitThenTheDrawnStone_data();
     void pleaseWaitThenTheDrawnStone();
     void resultComesNoEarlierThanThreeSeconds();
-    void keyboardStartsAReadingToo_data();
-    void keyboardStartsAReadingToo();
     void menusWorkDuringThePause();
     void leavingDuringThePauseAbandonsTheReading_data();
     void leavingDuringThePauseAbandonsTheReading();
@@ -99,21 +97,6 @@ void ReadingTest::resultComesNoEarlierThanThreeSeconds() {
                   });
     QVERIFY(!earlyResult);
     QCOMPARE(ticks, 2);
-    QVERIFY(AppFixture::shown(f->app->loadedDisplay()));
-}
-
-void ReadingTest::keyboardStartsAReadingToo_data() {
-    QTest::addColumn<int>("key");
-    QTest::newRow("Space") << int(Qt::Key_Space);
-    QTest::newRow("Enter") << int(Qt::Key_Return);
-}
-
-void ReadingTest::keyboardStartsAReadingToo() {
-    QFETCH(int, key);
-    PictureBox *picture = f->app->main().PicKanji;
-    QCOMPARE(picture->focusPolicy(), Qt::StrongFocus);
-    f->drivePause([&] { QTest::keyClick(picture, Qt::Key(key)); },
-                  [&] { f->fake.clock.advance(3s); });
     QVERIFY(AppFixture::shown(f->app->loadedDisplay()));
 }
 

@@ -1,7 +1,9 @@
 #include "app_fixture.h"
 
 #include "links/page_catalogue.h"
+#include "links/site.h"
 #include "oracle/kanji_table.h"
+#include "ui/identity.h"
 #include "ui/ui_kit.h"
 
 #include <QAccessible>
@@ -18,10 +20,6 @@ using namespace kojiban::test;
 
 namespace {
 
-QRect twips(int left, int top, int width, int height) {
-    return {qRound(left / 15.0), qRound(top / 15.0), qRound(width / 15.0), qRound(height / 15.0)};
-}
-
 QStringList captionsOf(const QMenu *menu) {
     QStringList captions;
     for (const QAction *action : menu->actions())
@@ -37,11 +35,12 @@ class WindowsTest : public QObject {
 private slots:
     void init();
     void cleanup();
-    void controlsSitWhereTheLayoutPutsThem_data();
-    void controlsSitWhereTheLayoutPutsThem();
+    void everyTextIsShownWhole_data();
+    void everyTextIsShownWhole();
+    void forumLineKeepsWithinItsStrip();
     void windowsHaveFixedClientAreas();
     void menusInOrderWithTheirAccessKeys();
-    void everyMenuItemAndLinkOpensItsPage();
+    void everyMenuItemOpensItsPage();
     void resultTextsAreCentredOnOneLine_data();
     void resultTextsAreCentredOnOneLine();
     void resultWindowKeys_data();
@@ -50,7 +49,7 @@ private slots:
     void aboutBoxClosesOnItsKeys();
     void aboutLinksLeaveItOpen();
     void aboutOkHasTheWhiteFaceOfTheResultButtons();
-    void screenReadersGetNamesAndLinks();
+    void screenReadersGetNames();
     void copyPutsTheReadingOnTheClipboard();
     void fontsAskOnlyForInstalledFamilies_data();
     void fontsAskOnlyForInstalledFamilies();
@@ -77,71 +76,110 @@ void WindowsTest::readStone(int stone) {
     QCOMPARE(f->app->kanji().intKanjiNumber, stone);
 }
 
-void WindowsTest::controlsSitWhereTheLayoutPutsThem_data() {
-    QTest::addColumn<QString>("window");
-    QTest::addColumn<QString>("control");
-    QTest::addColumn<QRect>("expected");
-    auto row = [](const char *window, const char *control, QRect rect) {
-        QTest::addRow("%s.%s", window, control) << QString(window) << QString(control) << rect;
-    };
-    row("frmMain", "Frame2", twips(20, 0, 6540, 615));
-    row("frmMain", "Label61", twips(0, 120, 6540, 465)); // kept within its strip
-    row("frmMain", "Frame1", twips(20, 600, 6540, 3255));
-    row("frmMain", "PicKanji", twips(1650, 960, 3270, 1230));
-    row("frmMain", "picMessage", twips(1778, 2160, 3015, 495));
-    row("frmMain", "shp1", twips(1800, 240, 135, 135));
-    row("frmMain", "shp4", twips(2760, 240, 135, 135));
-    row("frmMain", "lblClickMessage", twips(480, 2820, 5415, 315));
-    row("frmMain", "Frame5", twips(20, 3840, 6540, 780));
-    row("frmMain", "lblFullBrand", twips(240, 120, 5985, 615));
-    row("frmMain", "lblCobrand", twips(240, 120, 5985, 615));
-    row("frmDisplay", "Frame2", twips(0, 0, 8655, 615));
-    row("frmDisplay", "Label61", twips(120, 120, 8400, 585));
-    row("frmDisplay", "Frame1", twips(0, 600, 8655, 5055));
-    row("frmDisplay", "lblDescription", twips(285, 3960, 8055, 915));
-    row("frmDisplay", "Frame5", twips(0, 5640, 8655, 975));
-    row("frmDisplay", "lblFullBrand", twips(120, 240, 5985, 615));
-    row("frmDisplay", "cmdOK", twips(6480, 280, 1020, 465));
-    row("frmDisplay", "cmdExit", twips(7560, 280, 1020, 465));
-    row("frmAbout", "cmdOK", twips(4680, 3615, 1260, 345));
-    row("frmAbout", "picIcon", twips(150, 150, 510, 510));
-    row("frmAbout", "Label1", twips(120, 960, 5835, 855));
-    row("frmAbout", "Label3", twips(120, 2520, 5685, 675));
-    row("frmNagScreen2", "cmdClose", twips(6000, 2760, 1245, 375));
-    row("frmNagScreen2", "Check1", twips(30, 2040, 7185, 555));
-    row("frmNagScreen2", "picNagscreen2Icon", twips(360, 120, 540, 540));
-    row("frmNagScreen2", "Label2", twips(120, 840, 6975, 1095));
-    row("frmNagScreen2", "Frame2", twips(120, 3240, 7065, 1455));
-    row("frmNagScreen2", "txtName", twips(85, 360, 3375, 285));
-    row("frmNagScreen2", "cmdSubmit", twips(1920, 1080, 3375, 285));
-    row("frmNagScreen2", "txtFriendEmail", twips(3600, 720, 3375, 285));
-    row("frmNagScreen2", "txtMessage", twips(4800, 3600, 1815, 495));
-    row("frmNagScreen2", "Frame6", twips(7320, 120, 3735, 4575));
-    row("frmNagScreen2", "Label3", twips(120, 360, 3495, 3855));
+namespace {
+
+enum class Showing { Main, MainCoBrand, MainPausing, EveryStone, About, ClosingScreen };
+
+// Texts that are not shown whole: the text as drawn in its label must lie within the label and
+// within every frame around it, whatever the layout table says of the boxes.
+QStringList textsCutOff(QWidget *window) {
+    QStringList cut;
+    for (QLabel *label : window->findChildren<QLabel *>()) {
+        if (label->text().isEmpty() || !label->isVisibleTo(window))
+            continue;
+        const int flags = int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0);
+        const QRect text =
+            label->fontMetrics().boundingRect(label->contentsRect(), flags, label->text());
+        QRect seen = label->contentsRect();
+        for (QWidget *frame = label->parentWidget(); frame; frame = frame->parentWidget()) {
+            seen &= QRect(label->mapFrom(frame, QPoint(0, 0)), frame->size());
+            if (frame == window)
+                break;
+        }
+        if (!seen.contains(text))
+            cut << QStringLiteral("%1: text %2,%3 %4x%5, seen %6,%7 %8x%9")
+                       .arg(label->objectName())
+                       .arg(text.x())
+                       .arg(text.y())
+                       .arg(text.width())
+                       .arg(text.height())
+                       .arg(seen.x())
+                       .arg(seen.y())
+                       .arg(seen.width())
+                       .arg(seen.height());
+    }
+    return cut;
 }
 
-void WindowsTest::controlsSitWhereTheLayoutPutsThem() {
-    QFETCH(QString, window);
-    QFETCH(QString, control);
-    QFETCH(QRect, expected);
-    QWidget *form = nullptr;
-    modHelp help(f->fake.urls);
-    const SharedPictures pictures;
-    frmAbout about(help, pictures);
-    if (window == "frmMain")
-        form = &f->app->main();
-    else if (window == "frmDisplay")
-        form = &f->app->display();
-    else if (window == "frmAbout")
-        form = &about;
-    else if (window == "frmNagScreen2")
-        form = &f->app->nagScreen();
-    else
+} // namespace
+
+void WindowsTest::everyTextIsShownWhole_data() {
+    QTest::addColumn<Showing>("showing");
+    QTest::newRow("main window") << Showing::Main;
+    QTest::newRow("main window, co-brand in front") << Showing::MainCoBrand;
+    QTest::newRow("main window during the pause") << Showing::MainPausing;
+    QTest::newRow("result window, every stone") << Showing::EveryStone;
+    QTest::newRow("About box") << Showing::About;
+    QTest::newRow("closing screen") << Showing::ClosingScreen;
+}
+
+void WindowsTest::everyTextIsShownWhole() {
+    QFETCH(Showing, showing);
+    QStringList cut;
+    switch (showing) {
+    case Showing::Main:
+        cut = textsCutOff(&f->app->main());
+        break;
+    case Showing::MainCoBrand:
+        f->app->main().banners.apply(BannerAction::CoBrandToFront);
+        QVERIFY(f->app->main().banners.lblCobrand->isVisibleTo(&f->app->main()));
+        cut = textsCutOff(&f->app->main());
+        break;
+    case Showing::MainPausing:
+        cut << QStringLiteral("never paused");
+        f->read(0.0f, [&] {
+            QVERIFY(f->app->main().pi->isVisibleTo(&f->app->main()));
+            cut = textsCutOff(&f->app->main());
+        });
+        break;
+    case Showing::EveryStone:
+        for (int stone = 1; stone <= 50; ++stone) {
+            readStone(stone);
+            for (const QString &text : textsCutOff(f->app->loadedDisplay()))
+                cut << QStringLiteral("stone %1, %2").arg(stone).arg(text);
+            f->app->goBack();
+            AppFixture::settle();
+        }
+        break;
+    case Showing::About: {
+        modHelp help(f->fake.urls);
+        const SharedPictures pictures;
+        frmAbout about(help, pictures);
+        cut = textsCutOff(&about);
+        break;
+    }
+    case Showing::ClosingScreen:
+        cut = textsCutOff(&f->app->nagScreen());
+        break;
+    default:
         QFAIL("no such window");
-    QCOMPARE(form->objectName(), window);
-    auto *widget = form->findChild<QWidget *>(control);
-    QVERIFY2(widget, qPrintable(control));
-    QCOMPARE(widget->geometry(), expected);
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+}
+
+// The main window's forum line is wider in its layout than the strip that holds it: it is
+// narrowed to the strip, so that its words wrap within what is seen.
+void WindowsTest::forumLineKeepsWithinItsStrip() {
+    const QList<std::pair<QLabel *, QWidget *>> lines = {
+        {f->app->main().Label61, f->app->main().Frame2},
+        {f->app->display().Label61, f->app->display().Frame2}};
+    for (const auto &[line, strip] : lines) {
+        QCOMPARE(line->parentWidget(), strip);
+        QVERIFY(line->x() >= 0);
+        QVERIFY2(line->geometry().right() <= strip->rect().right(),
+                 qPrintable(line->window()->objectName()));
+        QVERIFY(line->wordWrap());
+    }
 }
 
 void WindowsTest::windowsHaveFixedClientAreas() {
@@ -157,7 +195,7 @@ void WindowsTest::windowsHaveFixedClientAreas() {
         QVERIFY(!w->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QVERIFY(w->windowFlags().testFlag(Qt::WindowCloseButtonHint));
-        QCOMPARE(w->windowTitle(), QStringLiteral("Kojiban v1.20"));
+        QCOMPARE(w->windowTitle(), QStringLiteral(KOJIBAN_TITLE));
     }
 }
 
@@ -182,43 +220,30 @@ void WindowsTest::menusInOrderWithTheirAccessKeys() {
     }
 }
 
-void WindowsTest::everyMenuItemAndLinkOpensItsPage() {
+// The links and the visit box are pressed in test_accessibility's table of pressable controls.
+void WindowsTest::everyMenuItemOpensItsPage() {
     frmMain &main = f->app->main();
     frmDisplay &display = f->app->display();
-    const QList<std::pair<std::function<void()>, Page>> links = {
-        {[&] { main.help.mnuOnline->trigger(); }, Page::HelpWebPage},
-        {[&] { main.help.mnuVisit->trigger(); }, Page::HomePage},
-        {[&] { main.help.mnuUpdate->trigger(); }, Page::DownloadWebPage},
-        {[&] { QTest::mouseClick(main.Label61, Qt::LeftButton); }, Page::HomePage},
-        {[&] { display.help.mnuOnline->trigger(); }, Page::HelpWebPage},
-        {[&] { display.help.mnuVisit->trigger(); }, Page::HomePage},
-        {[&] { display.help.mnuUpdate->trigger(); }, Page::DownloadWebPage},
-        {[&] { QTest::mouseClick(display.Label61, Qt::LeftButton); }, Page::HomePage},
-        {[&] { QTest::mouseClick(display.banners.lblFullBrand, Qt::LeftButton); },
-         Page::FullyBranded},
-        {[&] { QTest::mouseClick(f->app->nagScreen().lblGoToHome, Qt::LeftButton); },
-         Page::Softwares},
+    const QList<std::pair<QAction *, Page>> items = {
+        {main.help.mnuOnline, Page::HelpWebPage},
+        {main.help.mnuVisit, Page::HomePage},
+        {main.help.mnuUpdate, Page::DownloadWebPage},
+        {display.help.mnuOnline, Page::HelpWebPage},
+        {display.help.mnuVisit, Page::HomePage},
+        {display.help.mnuUpdate, Page::DownloadWebPage},
     };
-    for (const auto &[click, page] : links) {
+    for (const auto &[item, page] : items) {
         f->fake.urls.opened.clear();
-        click();
+        item->trigger();
         QCOMPARE(f->fake.urls.opened, QList<QUrl>{pageUrl(page)});
     }
     // The labels that open nothing stay silent.
+    f->fake.urls.opened.clear();
     QTest::mouseClick(main.lblClickMessage, Qt::LeftButton);
     QTest::mouseClick(main.Label5, Qt::LeftButton);
     QTest::mouseClick(display.Label2, Qt::LeftButton);
-    QCOMPARE(f->fake.urls.opened.size(), 1);
+    QVERIFY(f->fake.urls.opened.isEmpty());
     QVERIFY(!main.PicKanji->isHidden());
-
-    // The home-page box is a button that never stays pressed.
-    frmNagScreen2 &nag = f->app->nagScreen();
-    f->fake.urls.opened.clear();
-    for (int click = 0; click < 2; ++click) {
-        QTest::mouseClick(nag.Check1, Qt::LeftButton);
-        QVERIFY(!nag.Check1->isChecked());
-    }
-    QCOMPARE(f->fake.urls.opened, (QList<QUrl>{pageUrl(Page::HomePage), pageUrl(Page::HomePage)}));
 }
 
 void WindowsTest::resultTextsAreCentredOnOneLine_data() {
@@ -347,7 +372,7 @@ void WindowsTest::aboutLinksLeaveItOpen() {
     f->app->showAbout(&f->app->main());
     QVERIFY(ownedByMain);
     QVERIFY(stillOpen);
-    QCOMPARE(firstText, QStringLiteral("Click here to visit www.orbelune.example"));
+    QCOMPARE(firstText, QStringLiteral("Click here to visit " KOJIBAN_PUBLISHER_SITE_NAME));
     QCOMPARE(f->fake.urls.opened,
              (QList<QUrl>{pageUrl(Page::HomePage), pageUrl(Page::FullyBranded)}));
 }
@@ -375,17 +400,12 @@ void WindowsTest::aboutOkHasTheWhiteFaceOfTheResultButtons() {
     }
 }
 
-void WindowsTest::screenReadersGetNamesAndLinks() {
+// The links' names and presses are in test_accessibility's table of pressable controls.
+void WindowsTest::screenReadersGetNames() {
     frmMain &main = f->app->main();
     QAccessibleInterface *picture = QAccessible::queryAccessibleInterface(main.PicKanji);
     QVERIFY(!picture->text(QAccessible::Name).isEmpty());
     QVERIFY(!picture->text(QAccessible::Description).isEmpty());
-    QAccessibleInterface *link = QAccessible::queryAccessibleInterface(main.Label61);
-    QCOMPARE(link->role(), QAccessible::Link);
-    QCOMPARE(link->text(QAccessible::Name), main.Label61->text());
-    QVERIFY(link->actionInterface());
-    link->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-    QCOMPARE(f->fake.urls.opened, QList<QUrl>{pageUrl(Page::HomePage)});
 
     readStone(20);
     frmDisplay *display = f->app->loadedDisplay();

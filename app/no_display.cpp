@@ -1,0 +1,89 @@
+#include "no_display.h"
+
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace kojiban {
+
+namespace {
+
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+
+// A message handler is a plain function, so what it needs lives here; Qt may log from other
+// threads while it starts.
+std::mutex heldLock;
+std::vector<HeldMessage> held;
+QString guardedProgram;
+QtMessageHandler previousHandler = nullptr;
+
+QString shown(const char *name, const QByteArray &value) {
+    if (value.isEmpty())
+        return QStringLiteral("%1 is not set").arg(QLatin1String(name));
+    QString text = QString::fromLocal8Bit(value);
+    for (QChar &c : text) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('?');
+    }
+    return QStringLiteral("%1 is \"%2\"").arg(QLatin1String(name), text);
+}
+
+void holdOrGiveUp(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    if (type == QtFatalMsg) {
+        const QString line =
+            noDisplayMessage(guardedProgram, qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"));
+        std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        // Half made, the QApplication must not be torn down by exit().
+        std::_Exit(1);
+    }
+    const std::lock_guard lock(heldLock);
+    held.push_back({type, QByteArray(context.category), text});
+}
+
+} // namespace
+
+QString noDisplayMessage(const QString &program, const QByteArray &display,
+                         const QByteArray &waylandDisplay) {
+    const QString where = display.isEmpty() && waylandDisplay.isEmpty()
+                              ? QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set")
+                              : shown("DISPLAY", display) + QStringLiteral(", ") +
+                                    shown("WAYLAND_DISPLAY", waylandDisplay);
+    return QStringLiteral("%1: no display could be opened: %2").arg(program, where);
+}
+
+NoDisplayGuard::NoDisplayGuard(const QString &program) {
+    guardedProgram = program;
+    previousHandler = qInstallMessageHandler(holdOrGiveUp);
+}
+
+NoDisplayGuard::~NoDisplayGuard() {
+    passOn();
+}
+
+void NoDisplayGuard::passOn() {
+    if (!active_)
+        return;
+    active_ = false;
+    qInstallMessageHandler(previousHandler);
+    std::vector<HeldMessage> messages;
+    {
+        const std::lock_guard lock(heldLock);
+        messages.swap(held);
+    }
+    for (const HeldMessage &message : messages) {
+        const QMessageLogContext context(nullptr, 0, nullptr,
+                                         message.category.isEmpty() ? nullptr
+                                                                    : message.category.constData());
+        qt_message_output(message.type, context, message.text);
+    }
+}
+
+} // namespace kojiban

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace kojiban {
+
+// The one line said when no display could be opened, naming the variables that choose one
+// with their values (control characters shown as '?', so that it stays one line).
+QString noDisplayMessage(const QString &program, const QByteArray &display,
+                         const QByteArray &waylandDisplay);
+
+// Alive while the QApplication is made. Where Qt can open no display (started over ssh, from
+// a text console, or after the session went), its platform plug-in prints several lines and
+// ends the process with qFatal(), an abort and a core dump. Under this guard Qt's messages are
+// held back: should Qt give up, the one line of noDisplayMessage() is printed instead and the
+// process ends at once with status 1; otherwise passOn() hands the held messages on.
+class NoDisplayGuard {
+public:
+    explicit NoDisplayGuard(const QString &program);
+    ~NoDisplayGuard();
+    NoDisplayGuard(const NoDisplayGuard &) = delete;
+    NoDisplayGuard &operator=(const NoDisplayGuard &) = delete;
+
+    void passOn();
+
+private:
+    bool active_ = true;
+};
+
+} // namespace kojiban

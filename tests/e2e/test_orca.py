@@ -1,0 +1,93 @@
+"""What a blind user hears: Orca itself, under openbox, with the program driven by keys alone.
+Each moment's speech is kept in E2E_SHOTS/orca-<case>.txt."""
+
+import os
+import re
+
+import pytest
+
+from harness.orca import Orca
+from harness.waiting import STARTUP, WINDOW
+
+# "English, Japanese. Reading", said unasked with the focused Back button.
+READING = re.compile(r"^[^,]+, [^.]+\. .+\.$")
+
+
+@pytest.fixture
+def orca(work, screen, session_bus, accessibility_bus):
+    reader = Orca(work, screen, session_bus)
+    yield reader
+    reader.stop()
+
+
+@pytest.mark.parametrize("wm", ["openbox"])
+def test_orca(desktop_session, session_bus, orca):
+    desktop, hands, program = desktop_session.desktop, desktop_session.hands, desktop_session.program
+    heard = []
+
+    def moment(name, *texts, seconds=WINDOW):
+        said = orca.expect_said(name, seconds, *texts)
+        heard.append((name, said))
+        orca.mark()
+        return said
+
+    def keys(name, *chords_and_texts):
+        chords = [c for c in chords_and_texts if not isinstance(c, tuple)]
+        hands.press(*chords)
+        return moment(name, *[t for c in chords_and_texts if isinstance(c, tuple) for t in c])
+
+    try:
+        # No accessibility switch: Orca's running is what turns it on, as on a desktop.
+        kojiban = program.start("kojiban", **session_bus.environment())
+        main = desktop.wait_for(STARTUP, role="frmMain")
+        title = main.title
+        moment("start", f"{title} frame", "Draw a Kanji stone push button")
+
+        said = keys("wait", "space", ("Please Wait",))
+        assert not any("frame" in line for line in said), f"the wait was said as a window: {said}"
+        assert sum(line.count("Please Wait") for line in said) == 1, said
+        assert any("statusbar" in line for line in said), f"the wait is no status: {said}"
+
+        said = moment("reading", f"{title} frame", "Back push button")
+        back = next(i for i, line in enumerate(said) if "Back push button" in line)
+        assert back + 1 < len(said) and READING.match(said[back + 1]), \
+            f"the reading was not said after Back: {said}"
+
+        keys("Back", "Return", ("Draw a Kanji stone push button",))
+        hands.press("alt+h")
+        desktop.wait_for(popup=True)
+        said = keys("About", "a", (f"{title} dialog", "OK push button"))
+        about = next(line for line in said if line.startswith(f"{title} dialog"))
+        assert len(about) > len(f"{title} dialog ") + 40, f"the About box was not read: {said}"
+        keys("About closed", "Return", ("Draw a Kanji stone push button",))
+
+        hands.press("alt+f")
+        desktop.wait_for(popup=True)
+        said = keys("closing screen", "x", (f"{title} dialog", "Exit push button"))
+        arrival = next(line for line in said if line.startswith(f"{title} dialog"))
+        # Each of the four appeals asks for regular visits.
+        assert "regularly" in arrival, f"the appeal was not said on arrival: {said}"
+
+        for name, expected in (("visit box", "Click Here To Visit"),
+                               ("name field", "Your Name text"),
+                               ("referral button", "Refer A Friend Now push button"),
+                               ("e-mail field", "Your Email Address text"),
+                               ("friend's e-mail field", "Friend's Email Address text"),
+                               ("friend's name field", "Friend's Name text")):
+            keys(f"Tab: {name}", "Tab", (expected,))
+        keys("Shift+Tab: friend's e-mail field", "shift+Tab", ("Friend's Email Address text",))
+        keys("a refused space", "space", ("Email Address Cannot Contain Space", "OK push button"))
+        keys("message dismissed", "Return", ("Friend's Email Address text",))
+        # A click enters a field as Tab does.
+        nag = desktop.wait_for(role="frmNagScreen2")
+        hands.click(nag, desktop_session.layout.NAG_NAME)
+        moment("click into the name field", "Your Name text")
+        hands.press("alt+x")
+        kojiban.wait_exit()
+    finally:
+        shots = os.environ.get("E2E_SHOTS")
+        if shots:
+            os.makedirs(shots, exist_ok=True)
+            with open(os.path.join(shots, f"orca-{desktop.case}.txt"), "w") as record:
+                for name, said in heard + [("after the last moment", orca.said())]:
+                    record.write(f"== {name}\n" + "".join(f"   {line}\n" for line in said))
