@@ -353,7 +353,7 @@ class Desktop:
 
     def kill_client(self, window):
         """Closes the connection of the window's client (XKillClient)."""
-        self.x.kill_client(window.id)
+        self._window(window.id).kill_client()
         self.x.sync()
 
     @contextmanager
