@@ -3,6 +3,7 @@ started at the same instant, settings it cannot keep, no browser, a user who lea
 the About box during the pause, windows that other clients destroy, a display that goes away,
 and odd things in the way of its settings and its lock."""
 
+import contextlib
 import datetime
 import hashlib
 import os
@@ -57,6 +58,12 @@ def plain_start(desktop, seconds=None):
         time.sleep(0.02)
     assert desktop.count(title=BOX_TITLE) == 0, "a message box showed at start-up"
     return mains[0]
+
+
+def on_screen(desktop):
+    """What the screen shows: each window with its owner, role, title and place."""
+    return [(window, window.pid, window.role, window.title, window.geometry())
+            for window in desktop.windows()]
 
 
 def no_window_left(desktop):
@@ -186,7 +193,8 @@ def test_same_instant(desktop_session):
         loser.wait_exit()
         assert winner.alive(), f"round {round_}: the running copy ended"
         leave_and_exit(s, winner, mains[0])
-        os.remove(s.program.conf_path)
+        with contextlib.suppress(FileNotFoundError):
+            os.remove(s.program.conf_path)  # the next round is a first run again
 
 
 def test_twenty_at_once(desktop_session):
@@ -249,14 +257,14 @@ def test_no_browser(desktop_session):
     kojiban = s.program.start("kojiban", PATH=f"{empty}:/usr/bin:/bin")
     main = s.desktop.wait_for(STARTUP, role="frmMain")
     bar = s.desktop.menu_bar_height(main)
-    windows = s.desktop.windows()
+    before = on_screen(s.desktop)
     for item in "ovu":
         s.hands.menu(main, "h", item)
     s.hands.click(main, s.layout.MAIN_FORUM, bar)
     s.hands.click(main, s.layout.MAIN_BANNER, bar)
     time.sleep(0.5)
     s.desktop.screenshot("after-links")
-    assert s.desktop.windows() == windows, \
+    assert on_screen(s.desktop) == before, \
         f"the links changed the screen:\n{s.desktop.describe_screen()}"
     assert kojiban.alive(), "the program ended after the links"
 
@@ -272,11 +280,12 @@ def test_no_browser(desktop_session):
     result = reading(s, main, bar)
     s.hands.keys(result, "Escape")
     nag = expect_nag(s.desktop, s.layout)
-    windows = s.desktop.windows()
+    before = on_screen(s.desktop)
     s.hands.click(nag, s.layout.NAG_VISIT)
     s.hands.click(nag, s.layout.NAG_SOFTWARES)
     time.sleep(0.5)
-    assert s.desktop.windows() == windows, "the closing screen's links changed the screen"
+    assert on_screen(s.desktop) == before, \
+        f"the closing screen's links changed the screen:\n{s.desktop.describe_screen()}"
     assert kojiban.alive(), "the program ended after the closing screen's links"
     assert s.program.urls() == [], f"a URL reached a browser: {s.program.urls()}"
     s.hands.keys(nag, "alt+x")
