@@ -157,6 +157,8 @@ def program(request, work, screen, desktop, hands, window_manager):
             print(f"on the screen:\n{desktop.describe_screen()}")
         except Exception as error:  # the display itself may be what failed
             print(f"no screenshot: {error}")
+        for copy in program.copies.values():
+            print(f"{copy!r}: {copy.state()}")
     program.stop_all()
 
 

@@ -4,7 +4,7 @@ import time
 from urllib.parse import parse_qsl, urlsplit
 
 from .desktop import Desktop
-from .waiting import QUICK, WINDOW, Timeout, poll, scaled
+from .waiting import WINDOW, Timeout, poll
 
 
 def expect_client(desktop: Desktop, window, size):

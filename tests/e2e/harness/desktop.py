@@ -14,7 +14,7 @@ from contextlib import contextmanager
 from Xlib import X, Xatom, display as xdisplay, error as xerror
 from Xlib.protocol import event as xevent
 
-from .waiting import QUICK, WINDOW, Timeout, poll, scaled
+from .waiting import QUICK, WINDOW, poll, scaled
 
 # Every message box of the program carries this title.
 BOX_TITLE = "Kojiban"
@@ -422,14 +422,18 @@ class Desktop:
         self.capture(window).save_png(path)
         return path
 
-    def menu_bar_height(self, window):
+    def menu_bar_height(self, window, seconds=QUICK):
         """Rows above the black client area of the main and result windows: the first black
-        row in the window's right-hand column, where the bar is empty."""
-        image = self.capture(window)
-        for y in range(min(80, image.height)):
-            if sum(image.pixel(image.width - 3, y)) == 0:
-                return y
-        raise AssertionError(f"no black client area found in {window!r}")
+        row in the window's right-hand column, where the bar is empty. A window just mapped may
+        not be drawn yet (all black), so this waits for a bar to show; 0 if none ever does."""
+        def first_black_row():
+            image = self.capture(window)
+            for y in range(min(80, image.height)):
+                if sum(image.pixel(image.width - 3, y)) == 0:
+                    return y
+            raise AssertionError(f"no black client area found in {window!r}")
+
+        return poll(first_black_row, seconds) or 0
 
 
 def _selector_text(selector):

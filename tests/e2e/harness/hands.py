@@ -29,6 +29,20 @@ class Hands:
     def __init__(self, screen, desktop):
         self.x = screen.x
         self.desktop = desktop
+        self._keymap = None
+
+    def _keys(self):
+        """keysym -> (keycode, level), the lowest level first, read from the server (the
+        library's own copy learns of a change only through events nobody reads here)."""
+        if self._keymap is None:
+            first = self.x.display.info.min_keycode
+            count = self.x.display.info.max_keycode - first + 1
+            self._keymap = {}
+            for offset, symbols in enumerate(self.x.get_keyboard_mapping(first, count)):
+                for level, keysym in enumerate(symbols):
+                    if keysym and (keysym not in self._keymap or level < self._keymap[keysym][1]):
+                        self._keymap[keysym] = (first + offset, level)
+        return self._keymap
 
     def give_keys(self, text=TYPED_CHARACTERS):
         """Gives each character of text without a key one of the unused keycodes."""
@@ -41,21 +55,21 @@ class Hands:
         per_code = len(mapping[0])
         for character in dict.fromkeys(text):
             keysym = keysym_of(character)
-            if ord(character) < 0x80 or self.x.keysym_to_keycode(keysym):
+            if ord(character) < 0x80 or keysym in self._keys():
                 continue
             if not free:
                 raise RuntimeError("no free key left for " + repr(character))
             self.x.change_keyboard_mapping(free.pop(0), [(keysym,) * per_code])
         self.x.sync()
+        self._keymap = None
 
     # --- keys ---------------------------------------------------------------------------
 
     def _code(self, keysym, what):
         """(keycode, needs shift) for keysym."""
-        choices = sorted(self.x.keysym_to_keycodes(keysym), key=lambda pair: pair[1])
-        for code, index in choices:
-            if index in (0, 1):
-                return code, index == 1
+        code, level = self._keys().get(keysym, (0, None))
+        if level in (0, 1):
+            return code, level == 1
         raise AssertionError(f"no key gives {what!r}; add it to hands.TYPED_CHARACTERS")
 
     def _fake(self, kind, code):

@@ -9,7 +9,7 @@ import stat
 import subprocess
 import time
 
-from .waiting import QUICK, Timeout, poll, scaled
+from .waiting import QUICK, poll, scaled
 
 SANITIZER_REPORT = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:")
 
@@ -34,6 +34,17 @@ class Copy:
 
     def alive(self):
         return self.process.poll() is None
+
+    def state(self):
+        """Running (with what the kernel says it waits in) or its exit status."""
+        status = self.process.poll()
+        if status is not None:
+            return f"ended with status {status}"
+        try:
+            with open(f"/proc/{self.pid}/wchan") as wchan, open(f"/proc/{self.pid}/stat") as stat_:
+                return f"running, state {stat_.read().split()[2]}, waiting in {wchan.read() or '-'}"
+        except OSError:
+            return "running"
 
     def log(self):
         with open(self.log_path, errors="replace") as log:

@@ -7,8 +7,12 @@ import subprocess
 import time
 from dataclasses import dataclass
 
+from Xlib import Xatom, display as xdisplay
+
 from .display import need
-from .waiting import Timeout, scaled
+from .waiting import Timeout, poll, scaled
+
+PROBE_ROLE = "kojiban-e2e-probe"
 
 # The managers a case where one changes the outcome runs under; "none" runs without.
 WINDOW_MANAGERS = ["none", "openbox", "xfwm4"]
@@ -55,11 +59,39 @@ class WindowManager:
                                             start_new_session=True)
         deadline = Timeout(scaled(20))
         while desktop.wm_name() != self.name:
-            if self.process.poll() is not None:
-                raise RuntimeError(f"{key} ended at start: {self._log_tail()}")
-            if deadline.over():
-                raise RuntimeError(f"{key} did not take the screen within {deadline.seconds:g} s")
+            self._expect_starting(deadline, "take the screen")
             time.sleep(0.05)
+        self._wait_until_managing(screen, deadline)
+
+    def _expect_starting(self, deadline, what):
+        if self.process.poll() is not None:
+            raise RuntimeError(f"{self.key} ended at start: {self._log_tail()}")
+        if deadline.over():
+            raise RuntimeError(f"{self.key} did not {what} within {deadline.seconds:g} s")
+
+    def _wait_until_managing(self, screen, deadline):
+        """A manager names itself before it is ready, and one (openbox) may drop a window that
+        asks to be mapped meanwhile: the window never shows. So a probe window of another
+        client is mapped, again if need be, until the manager has shown one."""
+        probe = xdisplay.Display(screen.name)
+        try:
+            root = probe.screen().root
+            while True:
+                window = root.create_window(0, 0, 10, 10, 0, probe.screen().root_depth)
+                window.change_property(probe.intern_atom("WM_WINDOW_ROLE"), Xatom.STRING, 8,
+                                       PROBE_ROLE.encode())
+                window.map()
+                probe.sync()
+                shown = poll(lambda: self.desktop.find(role=PROBE_ROLE), 1)
+                window.destroy()
+                probe.sync()
+                if shown:
+                    break
+                self._expect_starting(deadline, "show a window")
+        finally:
+            probe.close()
+        if not poll(lambda: not self.desktop.find(role=PROBE_ROLE), 5):
+            raise RuntimeError(f"{self.key} kept a destroyed window on the screen")
 
     def _log_tail(self):
         with open(self.log_path, errors="replace") as log:
