@@ -86,11 +86,27 @@ def reading(s, main, bar):
     return s.desktop.wait_for(WINDOW, role="frmDisplay")
 
 
+def at_barrier(copy):
+    """Whether the copy waits at the barrier: the kernel shows it waiting in the pipe's open
+    for a writer. None where the kernel does not say what a process waits in."""
+    try:
+        with open(f"/proc/{copy.pid}/wchan") as wchan:
+            waiting_in = wchan.read().strip()
+    except OSError:
+        return None
+    return None if waiting_in in ("", "0") else waiting_in == "wait_for_partner"
+
+
 def release(barrier, copies):
-    """Lets the copies waiting at the barrier go at once: one byte each."""
-    time.sleep(0.3)
+    """Lets the copies waiting at the barrier go at once, one byte each, once all are there
+    (on a loaded machine, starting the wrappers alone may take a while)."""
+    if poll(lambda: all(at_barrier(copy) is not False for copy in copies), STARTUP) is None:
+        raise AssertionError("not every copy reached the barrier: " +
+                             ", ".join(f"{copy.name} {copy.state()}" for copy in copies))
+    if any(at_barrier(copy) is None for copy in copies):
+        time.sleep(scaled(1))  # the kernel does not say; give the wrappers time
     with open(barrier, "wb") as pipe:
-        pipe.write(b"\n" * copies)
+        pipe.write(b"\n" * len(copies))
 
 
 def fingerprint(path):
@@ -175,7 +191,7 @@ def test_same_instant(desktop_session):
     for round_ in (1, 2, 3):
         a = s.program.start(f"a{round_}", wrap=wrapped(BARRIER), KOJIBAN_BARRIER=barrier)
         b = s.program.start(f"b{round_}", wrap=wrapped(BARRIER), KOJIBAN_BARRIER=barrier)
-        release(barrier, 2)
+        release(barrier, [a, b])
         s.desktop.wait_for(STARTUP, why=f"round {round_}: no main window", role="frmMain")
         s.desktop.message_box(STARTUP)
         time.sleep(0.5)  # room for a second window that should not come
@@ -205,7 +221,7 @@ def test_twenty_at_once(desktop_session):
     os.mkfifo(barrier)
     copies = [s.program.start(f"copy{n}", wrap=wrapped(BARRIER), KOJIBAN_BARRIER=barrier)
               for n in range(1, 21)]
-    release(barrier, len(copies))
+    release(barrier, copies)
     if not poll(lambda: s.desktop.count(title=BOX_TITLE) == 19, 60):
         raise AssertionError(f"not 19 message boxes within {scaled(60):g} s:\n"
                              f"{s.desktop.describe_screen()}")
