@@ -23,7 +23,7 @@ from harness.waiting import QUICK, STARTUP, WINDOW, Timeout, poll, scaled
 
 SANITIZED = os.environ.get("KOJIBAN_SANITIZED", "").upper() in ("ON", "1", "TRUE")
 
-# Copies that wait at a shared pipe and go the moment it opens, each on one byte of it.
+# A copy that waits at a shared pipe (the barrier) until the case writes to it, one byte a copy.
 BARRIER = ("import os, signal, sys\n"
            "os.read(os.open(os.environ['KOJIBAN_BARRIER'], os.O_RDONLY), 1)\n"
            "signal.signal(signal.SIGPIPE, signal.SIG_DFL)\n"
@@ -132,11 +132,8 @@ def fingerprint(path):
 
 
 def _sha256(path):
-    digest = hashlib.sha256()
     with open(path, "rb") as f:
-        for block in iter(lambda: f.read(1 << 20), b""):
-            digest.update(block)
-    return digest.hexdigest()
+        return hashlib.file_digest(f, "sha256").hexdigest()
 
 
 def _duration(conf):
