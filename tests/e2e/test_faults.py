@@ -351,7 +351,8 @@ def test_about_during_pause(desktop_session):
     s.desktop.screenshot("about-holds-the-pause")
     closed = time.monotonic()
     s.hands.keys(about, "Escape")
-    result = s.desktop.wait_for(QUICK, why="no result window after the About box", role="frmDisplay")
+    result = s.desktop.wait_for(QUICK, why="no result window after the About box",
+                                role="frmDisplay")
     after = time.monotonic() - closed
     assert after <= 1.0, f"the result window came {after:.3f} s after the About box closed"
     s.desktop.gone(3, role="frmAbout")
@@ -395,7 +396,8 @@ def test_exit_paths(desktop_session, leave, quit_):
             s.hands.keys(result, "alt+e")
     nag = expect_nag(s.desktop, s.layout)
     s.desktop.screenshot(leave)
-    assert not s.desktop.shown(role="frmMain"), "the main window is visible beside the closing screen"
+    assert not s.desktop.shown(role="frmMain"), \
+        "the main window is visible beside the closing screen"
     assert not s.desktop.shown(role="frmDisplay"), "the result window is still visible"
     if quit_ == "nag-button":
         s.hands.click(nag, s.layout.NAG_EXIT)

@@ -16,29 +16,27 @@ from harness.waiting import STARTUP, WINDOW, Timeout, poll, scaled
 
 
 @pytest.fixture
-def wayland_session(work, case_name):
+def wayland_session(work):
     """wayland_session(xwayland) -> (weston, program): a headless Weston, with XWayland when
-    asked for, and the program with a private home whose runtime folder holds Weston's socket.
-    Copies get Wayland's requests and events in their logs (WAYLAND_DEBUG)."""
-    made = []
+    asked for, and the program with a private home whose runtime folder holds Weston's socket."""
+    stops = []
 
-    def start(xwayland):
+    def begin(xwayland):
         weston = Weston(work, os.path.join(work, "run"), xwayland=xwayland)
-        made.append(weston)
+        stops.append(weston.stop)
         program = Program(os.environ["KOJIBAN"], work, weston, os.environ["SITE_ROOT"])
-        assert program.run == os.path.join(work, "run"), "the program and Weston disagree on the runtime folder"
-        made.append(program)
+        stops.append(program.stop_all)
+        assert program.run == os.path.join(work, "run"), \
+            "the program and Weston disagree on the runtime folder"
         return weston, program
 
-    yield start
-    for thing in reversed(made):
-        if isinstance(thing, Program):
-            thing.stop_all()
-        else:
-            thing.stop()
+    yield begin
+    for stop in reversed(stops):
+        stop()
 
 
 def start(program, name, **env):
+    """A copy that writes the Wayland requests it makes and the events it gets to its log."""
     return program.start(name, WAYLAND_DEBUG="1", **env)
 
 
@@ -118,13 +116,16 @@ def expect_asks_centred(desktop, window):
 
 
 def test_xwayland(wayland_session, title, work, case_name):
+    """A session with XWayland: the program is an X client whose windows ask for the middle of
+    the screen and whose closing screen asks for the keyboard, unless the user chose Wayland."""
     weston, program = wayland_session(xwayland=True)
 
     # Both displays, nothing chosen: the program is an X client, as on an X11 desktop. It is the
     # first X client, so XWayland starts for it; only then does the test look at the X side.
     chosen_nothing = start(program, "chosen-nothing", DISPLAY=weston.x_name)
     if not poll(weston.xwayland_started, STARTUP, interval=0.05):
-        raise AssertionError(f"XWayland did not start for the program; it said:\n{chosen_nothing.log()[-1500:]}")
+        raise AssertionError("XWayland did not start for the program; it said:\n"
+                             + chosen_nothing.log()[-1500:])
     x = XServer(weston.x_name, weston.width, weston.height)
     try:
         desktop = Desktop(x, os.environ.get("E2E_SHOTS") or work, case_name)
@@ -142,9 +143,8 @@ def test_xwayland(wayland_session, title, work, case_name):
         nag = desktop.wait_for(WINDOW, why="no closing screen", role="frmNagScreen2", title=title,
                                pid=chosen_nothing.pid)
         expect_asks_centred(desktop, nag)
-
         assert poll(lambda: desktop.user_time(nag), 3), \
-            f"the closing screen does not ask for the keyboard: user time {desktop.user_time(nag)}"
+            f"the closing screen does not ask for the keyboard (user time {desktop.user_time(nag)})"
         # The search below, which must find nothing of the next copy, finds this one's windows.
         assert nag.id in desktop.window_ids_of(chosen_nothing.pid)
         chosen_nothing.kill(signal.SIGTERM)
@@ -164,6 +164,8 @@ def test_xwayland(wayland_session, title, work, case_name):
 
 
 def test_native(wayland_session, title):
+    """Weston alone: the program maps its main window as a Wayland toplevel, and a copy the
+    session ended leaves nothing that refuses the next start."""
     weston, program = wayland_session(xwayland=False)
     first = start(program, "first")
     expect_wayland_window(first, title)
