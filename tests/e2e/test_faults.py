@@ -449,10 +449,13 @@ def test_display_lost(desktop_session):
     s = desktop_session
     kojiban = s.program.start("kojiban")
     main = s.desktop.wait_for(STARTUP, role="frmMain")
+    lost = time.monotonic()
     s.desktop.kill_client(main)
     # Qt alone would also end with 1, but through the static destructors of a program in the
     # middle of its work: in the sanitizer tree that is a leak report, which wait_exit finds.
     kojiban.wait_exit(status=1, timeout=5)
+    ended = time.monotonic() - lost
+    assert ended <= 5, f"still running {ended:.1f} s after losing the display"
     leave_and_exit(s, s.program.start("next"), plain_start(s.desktop))
 
 
