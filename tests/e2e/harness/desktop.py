@@ -235,7 +235,11 @@ class Desktop:
         for window in self.windows():
             x, y, w, h = self.geometry(window) or (0, 0, 0, 0)
             lines.append(f"  {window!r} at {x},{y} {w}x{h}")
-        return "\n".join(lines) or "  (no window)"
+        lines = lines or ["  (no window)"]
+        focus = self.x.get_input_focus().focus
+        focus = focus if isinstance(focus, int) else focus.id
+        lines.append(f"  the keyboard: active 0x{self.active():x}, X input focus 0x{focus:x}")
+        return "\n".join(lines)
 
     def wait_for(self, seconds=WINDOW, why=None, **selector):
         """The first window that matches, polling every 10 ms; fails after seconds (scaled)."""

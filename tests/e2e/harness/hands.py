@@ -6,7 +6,7 @@ import time
 from Xlib import X, XK
 from Xlib.ext import xtest
 
-from .waiting import QUICK
+from .waiting import QUICK, Timeout, scaled
 
 # Every character outside ASCII that a case types. Each gets a key of its own before the program
 # starts: a key remapped while the program runs may be read with the old map, so that a
@@ -139,4 +139,21 @@ class Hands:
         time.sleep(KEY_GAP)
         self._fake(X.ButtonPress, 1)
         self._fake(X.ButtonRelease, 1)
+        self._until_click_delivered()
         time.sleep(KEY_GAP)
+
+    def _until_click_delivered(self):
+        """A window manager that focuses on click holds the pointer (a synchronous grab) until
+        it has done so, while keys go on at once: a key pressed next would reach the window
+        before the click. Waits until no one holds the pointer, for at most a second (an open
+        menu holds it for good)."""
+        root = self.x.screen().root
+        deadline = Timeout(scaled(1))
+        while not deadline.over():
+            status = root.grab_pointer(False, 0, X.GrabModeAsync, X.GrabModeAsync, X.NONE, X.NONE,
+                                       X.CurrentTime)
+            if status == X.GrabSuccess:
+                self.x.ungrab_pointer(X.CurrentTime)
+                self.x.sync()
+                return
+            time.sleep(0.005)
