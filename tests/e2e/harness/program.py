@@ -108,14 +108,15 @@ class Program:
                 environment[name] = os.environ[name]
         return environment
 
-    def start(self, name, wrap=(), **env):
+    def start(self, name, wrap=(), cwd=None, **env):
         """Starts a copy in the background; env adds to or overrides the session's variables.
-        wrap is a command that execs the program (its path is the last argument)."""
+        wrap is a command that execs the program (its path is the last argument); cwd, when
+        given, the folder it starts in."""
         environment = self.environment()
         environment.update(env)
         log_path = os.path.join(self.work, f"{name}.log")
         with open(log_path, "wb") as log:
-            process = subprocess.Popen([*wrap, self.path], env=environment, stdout=log,
+            process = subprocess.Popen([*wrap, self.path], env=environment, stdout=log, cwd=cwd,
                                        stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         copy = Copy(name, process, log_path)
         self.copies[name] = copy
