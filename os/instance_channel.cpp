@@ -7,6 +7,8 @@
 #include <QLocalSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -26,6 +28,44 @@ bool fromThisUser(qintptr descriptor) {
 constexpr int askTimeoutMs = 500;
 
 } // namespace
+
+// One client: what it sent so far, and its time limit.
+class LocalSocketChannel::Connection final : public QObject {
+public:
+    Connection(LocalSocketChannel &channel, QLocalSocket *socket)
+        : QObject(&channel)
+        , channel_(channel)
+        , socket_(socket) {
+        socket->setParent(this);
+        // Never more than one byte past the request is taken in.
+        socket->setReadBufferSize(request.size() + 1);
+        connect(socket, &QLocalSocket::readyRead, this, [this] { take(false); });
+        connect(socket, &QLocalSocket::disconnected, this, [this] { take(true); });
+        connect(socket, &QLocalSocket::errorOccurred, this, [this] { take(true); });
+        QTimer::singleShot(channel.patience_, this, [this] { channel_.finish(this, false); });
+    }
+
+    // Reads what came; judges it once the client has ended, or as soon as it cannot be the
+    // request any more.
+    void take(bool ended) {
+        got_ += socket_->read(request.size() + 1 - got_.size());
+        if (!request.startsWith(got_))
+            channel_.finish(this, false);
+        else if (ended || socket_->state() != QLocalSocket::ConnectedState)
+            channel_.finish(this, got_ == request);
+    }
+
+    void end() {
+        disconnect(socket_, nullptr, this, nullptr);
+        socket_->abort();
+        deleteLater();
+    }
+
+private:
+    LocalSocketChannel &channel_;
+    QLocalSocket *socket_;
+    QByteArray got_;
+};
 
 LocalSocketChannel::LocalSocketChannel(const UserInstanceLock &lock, QString name,
                                        std::chrono::milliseconds patience)
@@ -66,51 +106,36 @@ void LocalSocketChannel::close() {
     // Removes the socket file; the connections still open go with the server.
     server_->close();
     server_.reset();
-    open_ = 0;
+    for (Connection *connection : open_)
+        connection->end();
+    open_.clear();
 }
 
 void LocalSocketChannel::accept() {
     while (QLocalSocket *socket = server_->nextPendingConnection()) {
-        if (open_ >= maxOpen || !fromThisUser(socket->socketDescriptor())) {
+        if (!fromThisUser(socket->socketDescriptor())) {
             socket->abort();
             socket->deleteLater();
             continue;
         }
-        ++open_;
-        // Never more than one byte past the request is taken in.
-        socket->setReadBufferSize(request.size() + 1);
-        struct Connection {
-            QByteArray got;
-            bool done = false;
-        };
-        auto state = std::make_shared<Connection>();
-        const auto finish = [this, socket, state](bool granted) {
-            if (state->done)
-                return;
-            state->done = true;
-            --open_;
-            QObject::disconnect(socket, nullptr, this, nullptr);
-            socket->abort();
-            socket->deleteLater();
-            if (granted && comeForward_)
-                comeForward_();
-        };
-        const auto take = [socket, state, finish](bool ended) {
-            if (state->done)
-                return;
-            state->got += socket->read(request.size() + 1 - state->got.size());
-            if (!request.startsWith(state->got))
-                finish(false);
-            else if (ended)
-                finish(state->got == request);
-        };
-        connect(socket, &QLocalSocket::readyRead, this, [take] { take(false); });
-        connect(socket, &QLocalSocket::disconnected, this, [take] { take(true); });
-        connect(socket, &QLocalSocket::errorOccurred, this, [take] { take(true); });
-        QTimer::singleShot(patience_, socket, [finish] { finish(false); });
-        // What came with the connection, and an end that came with it too.
-        take(socket->state() != QLocalSocket::ConnectedState);
+        // A crowd of clients that say nothing never keeps out one that does: the one waiting
+        // longest makes room.
+        if (open_.size() >= maxOpen)
+            finish(open_.front(), false);
+        auto *connection = new Connection(*this, socket);
+        open_.push_back(connection);
+        connection->take(false);
     }
+}
+
+void LocalSocketChannel::finish(Connection *connection, bool granted) {
+    const auto found = std::find(open_.begin(), open_.end(), connection);
+    if (found == open_.end())
+        return; // judged already
+    open_.erase(found);
+    connection->end();
+    if (granted && comeForward_)
+        comeForward_();
 }
 
 bool LocalSocketChannel::askRunningCopy() {

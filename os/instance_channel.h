@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLocalServer;
 class QLocalSocket;
@@ -32,7 +33,8 @@ public:
 // enter, and itself open to this user only; a connection from anyone else is dropped. It takes
 // one request only: these bytes and then the end of the stream. Anything else (other bytes,
 // more bytes, a client that writes nothing or never ends) is dropped, with at most a few bytes
-// read per connection, a few connections open at once, and none kept past `patience`.
+// read per connection, a few connections open at once, and none kept past `patience`. The
+// program is never held up: all of it runs from the event loop.
 class LocalSocketChannel final : public QObject, public InstanceChannel {
 public:
     static inline const QByteArray request = QByteArrayLiteral("kojiban come forward\n");
@@ -48,16 +50,16 @@ public:
     QString path() const;
 
 private:
+    class Connection;
     void accept();
-    void judge(QLocalSocket *socket, bool ended);
-    void drop(QLocalSocket *socket);
+    void finish(Connection *connection, bool granted);
 
     const UserInstanceLock &lock_;
     QString name_;
     std::chrono::milliseconds patience_;
     std::function<void()> comeForward_;
     std::unique_ptr<QLocalServer> server_;
-    int open_ = 0;
+    std::vector<Connection *> open_;
 };
 
 } // namespace kojiban
