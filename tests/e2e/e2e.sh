@@ -393,8 +393,8 @@ case_frugal() {
     ((sockets > 0)) || fail "found no socket at all, not even the X connection: the check saw nothing"
 
     local written
-    written=$(cd "$WORK" && find home config run -type f | sort | tr '\n' ' ')
-    [[ $written == "config/kojiban/kojiban.conf run/kojiban.lock " ]] ||
+    written=$(cd "$WORK" && find home config run root -type f | sort | tr '\n' ' ')
+    [[ $written == "config/kojiban/kojiban.conf root/tmp/kojiban-$(id -u)/kojiban.lock " ]] ||
         fail "the program wrote more than its settings and lock: $written"
     [[ $(grep -cv '^$' "$(conf_file)") == 2 && $(sed -n 1p "$(conf_file)") == "[Settings]" ]] ||
         fail "the settings hold more than the reminder's date: $(cat "$(conf_file)")"

@@ -129,7 +129,13 @@ settings_text() { # settings_text LINE...: a settings file of these lines
     mkdir -p "$(dirname "$SETTINGS")"
     printf '%s\n' "$@" >"$SETTINGS"
 }
-lock_path() { echo "$WORK/run/kojiban.lock"; }
+# The lock in the shared place (the case's root has no runtime folder of the user), whose
+# folder the program would make.
+lock_path() {
+    local folder=$WORK/root/tmp/kojiban-$(id -u)
+    mkdir -p -m 700 "$folder"
+    echo "$folder/kojiban.lock"
+}
 
 fault_settings_fifo() { mkfifo "$SETTINGS"; }
 fault_settings_dev_zero() { ln -s /dev/zero "$SETTINGS"; }
@@ -184,7 +190,7 @@ fault_lock_fifo() {
 }
 fault_lock_empty() { : >"$(lock_path)"; }
 fault_lock_garbage() { head -c 2000 /dev/urandom >"$(lock_path)"; }
-# Nowhere to lock at all: the runtime folder's lock path and the fallback folder are both in
+# Nowhere to lock at all: the shared folder's lock path and the fallback folder are both in
 # the way, so the user is told so, and the program starts all the same.
 fault_lock_nowhere() {
     mkdir "$(lock_path)"

@@ -80,6 +80,8 @@ setup() {
     WORK=$(mktemp -d "${TMPDIR:-/tmp}/kojiban-e2e-$CASE.XXXXXX")
     mkdir -p "$WORK/home" "$WORK/config" "$WORK/run" "$WORK/bin" "$E2E_SHOTS"
     chmod 700 "$WORK/run"
+    # The system places of the instance lock, the case's own: cases run side by side.
+    mkdir -p -m 1777 "$WORK/root/tmp"
     cat >"$WORK/bin/xdg-open" <<EOF
 #!/bin/sh
 # Stands in for the browser: notes the URL.
@@ -130,7 +132,8 @@ EOF
 session_environment() {
     environment=(
         "DISPLAY=$DISPLAY" "HOME=$WORK/home" "XDG_CONFIG_HOME=$WORK/config"
-        "XDG_RUNTIME_DIR=$WORK/run" "PATH=$BIN_DIR:/usr/bin:/bin" "QT_QPA_PLATFORM=xcb"
+        "XDG_RUNTIME_DIR=$WORK/run" "KOJIBAN_TEST_ROOT=$WORK/root" "PATH=$BIN_DIR:/usr/bin:/bin"
+        "QT_QPA_PLATFORM=xcb"
         "LANG=C.UTF-8" "XDG_CURRENT_DESKTOP=X-Generic" "DBUS_SESSION_BUS_ADDRESS=disabled:"
     )
 }

@@ -20,6 +20,8 @@ wayland_setup() {
     WORK=$(mktemp -d "${TMPDIR:-/tmp}/kojiban-e2e-$CASE.XXXXXX")
     mkdir -p "$WORK/home" "$WORK/config" "$WORK/run" "$WORK/bin"
     chmod 700 "$WORK/run"
+    # The system places of the instance lock, the case's own: cases run side by side.
+    mkdir -p -m 1777 "$WORK/root/tmp"
     # A desktop system makes the X sockets' folder at boot; Weston expects it, Xvfb makes its own.
     [[ -d /tmp/.X11-unix ]] || mkdir -m 1777 /tmp/.X11-unix 2>/dev/null
     # cleanup stops the session's server, whichever it is.
@@ -53,7 +55,7 @@ session_environment() {
     # shellcheck disable=SC2034 # read by start
     environment=(
         "HOME=$WORK/home" "XDG_CONFIG_HOME=$WORK/config" "XDG_RUNTIME_DIR=$WORK/run"
-        "WAYLAND_DISPLAY=$SOCKET" "PATH=/usr/bin:/bin" "LANG=C.UTF-8"
+        "KOJIBAN_TEST_ROOT=$WORK/root" "WAYLAND_DISPLAY=$SOCKET" "PATH=/usr/bin:/bin" "LANG=C.UTF-8"
         "XDG_SESSION_TYPE=wayland" "WAYLAND_DEBUG=1" "DBUS_SESSION_BUS_ADDRESS=disabled:"
     )
 }
