@@ -1,0 +1,173 @@
+"""Fixtures of the end-to-end cases. CTest passes in the environment:
+KOJIBAN (the program), LAYOUT (kojiban_layout), SITE_ROOT, E2E_SHOTS (screenshots) and
+KOJIBAN_SANITIZED (ON in the sanitizer tree, where every wait is stretched)."""
+
+import os
+import re
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+from types import SimpleNamespace
+
+import pytest
+
+sys.path.insert(0, os.path.dirname(__file__))
+
+from harness.buses import AccessibilityBus, SessionBus  # noqa: E402
+from harness.desktop import Desktop  # noqa: E402
+from harness.display import Xvfb  # noqa: E402
+from harness.hands import Hands  # noqa: E402
+from harness.program import Program  # noqa: E402
+from harness.wm import WindowManager  # noqa: E402
+
+
+def _required(name):
+    value = os.environ.get(name)
+    if not value:
+        pytest.exit(f"{name} must be set (CTest sets it; see tests/README.md)", returncode=2)
+    return value
+
+
+@pytest.hookimpl(hookwrapper=True, tryfirst=True)
+def pytest_runtest_makereport(item, call):
+    outcome = yield
+    report = outcome.get_result()
+    setattr(item, "report_" + report.when, report)
+
+
+def _failed(request):
+    return any(getattr(request.node, "report_" + when, None) is not None and
+               getattr(request.node, "report_" + when).failed for when in ("setup", "call"))
+
+
+class Layout(dict):
+    """Where the windows put their controls, in pixels of the client area (below the menu bar,
+    if any), as kojiban_layout prints them: PIC_KANJI=(220 145) is layout.PIC_KANJI."""
+
+    def __getattr__(self, name):
+        try:
+            return self[name]
+        except KeyError:
+            raise AttributeError(f"the layout tool printed no {name}") from None
+
+
+@pytest.fixture(scope="session")
+def layout():
+    tool = _required("LAYOUT")
+    printed = subprocess.run([tool], check=True, capture_output=True, text=True).stdout
+    found = Layout()
+    for name, values in re.findall(r"^(\w+)=\(([-\d ]+)\)", printed, re.MULTILINE):
+        found[name] = tuple(int(value) for value in values.split())
+    assert found, f"the layout tool {tool} printed nothing usable: {printed!r}"
+    return found
+
+
+@pytest.fixture
+def case_name(request):
+    """test_leaving[openbox] is leaving-openbox: the prefix of its screenshots and folder."""
+    name = request.node.name.removeprefix("test_")
+    return re.sub(r"[^\w.-]+", "-", name.replace("_", "-")).strip("-")
+
+
+@pytest.fixture
+def work(request, case_name):
+    """The case's private folder; removed when the case passes, kept for a look when it fails."""
+    folder = tempfile.mkdtemp(prefix=f"kojiban-e2e-{case_name}.", dir=os.environ.get("TMPDIR"))
+    yield folder
+    if _failed(request):
+        print(f"\nkept {folder} for a look")
+        for name in sorted(os.listdir(folder)):
+            path = os.path.join(folder, name)
+            if name.endswith(".log") and os.path.getsize(path):
+                with open(path, errors="replace") as log:
+                    tail = "".join(log.readlines()[-20:])
+                print(f"--- {path}\n{tail}")
+        return
+    # Some cases take rights away; give them back to remove the folder.
+    for base, folders, files in os.walk(folder):
+        for entry in folders:
+            path = os.path.join(base, entry)
+            if not os.path.islink(path):
+                os.chmod(path, stat.S_IRWXU)
+    shutil.rmtree(folder, ignore_errors=True)
+
+
+@pytest.fixture
+def screen(work):
+    """An Xvfb of the case's own."""
+    xvfb = Xvfb(work)
+    yield xvfb
+    xvfb.stop()
+
+
+@pytest.fixture
+def desktop(screen, case_name):
+    shots = os.environ.get("E2E_SHOTS") or os.path.join(tempfile.gettempdir(), "e2e-screenshots")
+    return Desktop(screen, shots, case_name)
+
+
+@pytest.fixture
+def hands(screen, desktop):
+    hands = Hands(screen, desktop)
+    # Before any program starts: see hands.TYPED_CHARACTERS.
+    hands.give_keys()
+    return hands
+
+
+@pytest.fixture
+def wm():
+    """The window manager's name; a case parametrises it to run under several
+    (@pytest.mark.parametrize("wm", WINDOW_MANAGERS))."""
+    return "none"
+
+
+@pytest.fixture
+def window_manager(wm, screen, desktop, work):
+    """The running window manager, or None."""
+    if wm == "none":
+        yield None
+        return
+    manager = WindowManager(wm, screen, desktop, work)
+    yield manager
+    manager.stop()
+
+
+@pytest.fixture
+def program(request, work, screen, desktop, hands, window_manager):
+    """The program, started by the case with program.start(name)."""
+    site_root = _required("SITE_ROOT")
+    program = Program(_required("KOJIBAN"), work, screen, site_root)
+    yield program
+    if _failed(request):
+        try:
+            print(f"\nscreenshot: {desktop.screenshot('failure')}")
+            print(f"on the screen:\n{desktop.describe_screen()}")
+        except Exception as error:  # the display itself may be what failed
+            print(f"no screenshot: {error}")
+        for copy in program.copies.values():
+            print(f"{copy!r}: {copy.state()}")
+    program.stop_all()
+
+
+@pytest.fixture
+def desktop_session(screen, window_manager, desktop, hands, program, layout):
+    """Everything a story needs: the screen, the window manager (or None), the desktop's view,
+    the hands, the program and the layout."""
+    return SimpleNamespace(screen=screen, wm=window_manager, desktop=desktop, hands=hands,
+                           program=program, layout=layout)
+
+
+@pytest.fixture
+def session_bus(work):
+    bus = SessionBus(work)
+    yield bus
+    bus.stop()
+
+
+@pytest.fixture
+def accessibility_bus(work, screen, desktop, session_bus):
+    bus = AccessibilityBus(work, screen, desktop, session_bus)
+    yield bus
+    bus.stop()
