@@ -157,3 +157,25 @@ def test_guard_whatever_the_runtime_folder(desktop_session, first, second):
     nag = expect_nag(desktop, desktop_session.layout)
     hands.keys(nag, "alt+x")
     kojiban.wait_exit()
+
+
+@pytest.mark.parametrize("wm", MANAGERS)
+def test_behind_another_program(desktop_session):
+    """The user went on in another program: the later start brings the main window above it, or,
+    where the manager keeps the keyboard where it is, the window asks for the user's attention."""
+    session = desktop_session
+    desktop, hands, program = session.desktop, session.hands, session.program
+    kojiban = program.start("kojiban")
+    main = desktop.wait_for(STARTUP, role="frmMain")
+    with desktop.other_program_window() as other:
+        desktop.activate(other)
+        desktop.expect_above(other, main)
+        second_start(desktop, hands, program)
+        came = poll(lambda: desktop.active() == main.id or
+                    "_NET_WM_STATE_DEMANDS_ATTENTION" in desktop.states(main), COMES_BACK)
+        assert came, f"the main window neither came forward nor asked for attention:\n" \
+                     f"{desktop.describe_screen()}"
+        print("active" if desktop.active() == main.id else "asked for attention")
+        if desktop.active() == main.id:
+            desktop.expect_above(main, other)
+    assert kojiban.alive(), "the running copy ended"
