@@ -4,8 +4,8 @@
 #include "links/reminder_date.h"
 
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 using namespace kojiban;
 using namespace kojiban::test;
