@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -41,10 +42,14 @@ QString describe(const QString &path) {
     return text;
 }
 
-// A folder only this user can enter: ours, and closed to everybody else.
-bool isPrivateFolder(const QString &path, QString *why) {
+// A folder only this user can enter: ours, and closed to everybody else. `follow`: a link to
+// such a folder will do.
+bool isPrivateFolder(const QString &path, bool follow, QString *why) {
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    const QByteArray native = QFile::encodeName(path);
+    const int status =
+        follow ? ::stat(native.constData(), &info) : ::lstat(native.constData(), &info);
+    if (status != 0 || !S_ISDIR(info.st_mode)) {
         *why = path + QStringLiteral(" is not a folder");
         return false;
     }
@@ -55,39 +60,89 @@ bool isPrivateFolder(const QString &path, QString *why) {
     return true;
 }
 
-} // namespace
-
-RuntimeDirInstanceLock::RuntimeDirInstanceLock(QString name)
-    : name_(std::move(name)) {}
-
-RuntimeDirInstanceLock::~RuntimeDirInstanceLock() {
-    if (fd_ >= 0)
-        ::close(fd_);
+// A shared folder where nobody else can rename or remove what is ours: sticky, or closed to
+// others.
+bool isSafeParent(const QString &path, QString *why) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        ((info.st_mode & S_IWOTH) != 0 && (info.st_mode & S_ISVTX) == 0)) {
+        *why = path + QStringLiteral(" is not a folder where files of a user stay theirs");
+        return false;
+    }
+    return true;
 }
 
-InstanceLock::Result RuntimeDirInstanceLock::tryAcquire() {
+} // namespace
+
+LockPlaces lockPlacesFor(const QString &name, uint uid, const QString &root) {
+    QString base = QDir::cleanPath(root);
+    if (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    const QString user = QString::number(uid);
+    LockPlaces places;
+    places.runtime = base + QStringLiteral("/run/user/") + user;
+    places.shared = base + QStringLiteral("/tmp/") + name + QLatin1Char('-') + user;
+    const QString cache = xdgHome("XDG_CACHE_HOME", QLatin1String("/.cache"));
+    if (!cache.isEmpty())
+        places.fallback = cache + QLatin1Char('/') + name;
+    return places;
+}
+
+UserInstanceLock::UserInstanceLock(QString name, QString root)
+    : name_(std::move(name))
+    , root_(std::move(root)) {}
+
+UserInstanceLock::~UserInstanceLock() {
+    drop(false);
+}
+
+InstanceLock::Result UserInstanceLock::tryAcquire() {
+    drop(false);
+    ownFolders_.clear();
+    problem_.clear();
     QStringList problems;
     QString why;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!QDir::isAbsolutePath(runtime))
-        problems << QStringLiteral("XDG_RUNTIME_DIR is not an absolute path");
-    else if (!isPrivateFolder(runtime, &why))
-        problems << why;
-    else if (const auto result = lockIn(runtime, &problems))
-        return *result;
+    const LockPlaces places = lockPlacesFor(name_, ::geteuid(), root_);
+    for (const QString &folder : {places.runtime, places.shared}) {
+        // The runtime folder is the system's to make; ours in /tmp is made when it is needed.
+        if (folder == places.shared) {
+            const QString parent = QFileInfo(folder).path();
+            if (!isSafeParent(parent, &why)) {
+                problems << why;
+                continue;
+            }
+            ::mkdir(QFile::encodeName(folder).constData(), 0700);
+        }
+        if (!isPrivateFolder(folder, false, &why)) {
+            problems << why;
+            continue;
+        }
+        ownFolders_ << folder;
+        const auto result = lockIn(folder, &problems);
+        if (result == Result::HeldByCopy) {
+            // Not ours to keep: whatever this start took is given back as it was.
+            drop(false);
+            ownFolders_.move(ownFolders_.size() - 1, 0);
+            return Result::HeldByCopy;
+        }
+    }
+    if (!held_.empty())
+        return Result::Acquired;
 
-    // The fallback folder is made only when it is needed.
-    const QString cache = xdgHome("XDG_CACHE_HOME", QLatin1String("/.cache"));
-    if (cache.isEmpty()) {
+    if (places.fallback.isEmpty()) {
         problems << QStringLiteral("HOME is not an absolute path");
     } else {
-        const QString own = cache + QLatin1Char('/') + name_;
-        ::mkdir(QFile::encodeName(cache).constData(), 0700);
+        // The fallback folder is made only when it is needed.
+        const QString &own = places.fallback;
+        ::mkdir(QFile::encodeName(QFileInfo(own).path()).constData(), 0700);
         ::mkdir(QFile::encodeName(own).constData(), 0700);
-        if (!isPrivateFolder(own, &why))
+        if (!isPrivateFolder(own, true, &why)) {
             problems << why;
-        else if (const auto result = lockIn(own, &problems))
-            return *result;
+        } else {
+            ownFolders_ << own;
+            if (const auto result = lockIn(own, &problems))
+                return *result;
+        }
     }
     problem_ = QStringLiteral("Kojiban cannot tell whether it is already running, because "
                               "something is in the way of its lock file:\n") +
@@ -97,8 +152,8 @@ InstanceLock::Result RuntimeDirInstanceLock::tryAcquire() {
     return Result::Unavailable;
 }
 
-std::optional<InstanceLock::Result> RuntimeDirInstanceLock::lockIn(const QString &folder,
-                                                                   QStringList *problems) {
+std::optional<InstanceLock::Result> UserInstanceLock::lockIn(const QString &folder,
+                                                             QStringList *problems) {
     const QString path = folder + QLatin1Char('/') + name_ + QStringLiteral(".lock");
     const QByteArray native = QFile::encodeName(path);
     // A copy that ends between our open and our lock removes the file; the lock we then get is
@@ -128,8 +183,7 @@ std::optional<InstanceLock::Result> RuntimeDirInstanceLock::lockIn(const QString
         struct stat now {};
         if (::lstat(native.constData(), &now) == 0 && now.st_dev == opened.st_dev &&
             now.st_ino == opened.st_ino) {
-            fd_ = fd;
-            path_ = path;
+            held_.push_back({path, fd});
             return Result::Acquired;
         }
         ::close(fd);
@@ -138,14 +192,18 @@ std::optional<InstanceLock::Result> RuntimeDirInstanceLock::lockIn(const QString
     return std::nullopt;
 }
 
-void RuntimeDirInstanceLock::release() {
-    if (fd_ < 0)
-        return;
-    // Removed while still held, so that no copy can lock the old file after us.
-    ::unlink(QFile::encodeName(path_).constData());
-    ::close(fd_);
-    fd_ = -1;
-    path_.clear();
+void UserInstanceLock::release() {
+    drop(true);
+}
+
+void UserInstanceLock::drop(bool removeFiles) {
+    for (const Held &lock : held_) {
+        // Removed while still held, so that no copy can lock the old file after us.
+        if (removeFiles)
+            ::unlink(QFile::encodeName(lock.path).constData());
+        ::close(lock.fd);
+    }
+    held_.clear();
 }
 
 } // namespace kojiban

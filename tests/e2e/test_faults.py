@@ -477,8 +477,12 @@ class Surroundings:
     first_run: bool = False
 
     @property
-    def lock(self):
-        return os.path.join(self.program.run, "kojiban.lock")
+    def locks(self):
+        """The lock paths of both system places: the user's runtime folder and the shared one,
+        which is made here as the program would make it."""
+        os.makedirs(self.program.shared, mode=0o700, exist_ok=True)
+        return [os.path.join(folder, "kojiban.lock")
+                for folder in (self.program.run, self.program.shared)]
 
     def due(self):
         return self.program.days_from_today(-30)
@@ -560,33 +564,38 @@ def settings_relative_xdg(f):
 
 
 def lock_directory(f):
-    os.makedirs(os.path.join(f.lock, "inside"))
-    f.remove = [f.lock]
+    for lock in f.locks:
+        os.makedirs(os.path.join(lock, "inside"))
+    f.remove = f.locks
 
 
 def lock_fifo(f):
-    os.mkfifo(f.lock)
-    f.remove = [f.lock]
+    for lock in f.locks:
+        os.mkfifo(lock)
+    f.remove = f.locks
 
 
 def lock_empty(f):
-    open(f.lock, "w").close()
+    for lock in f.locks:
+        open(lock, "w").close()
 
 
 def lock_garbage(f):
-    with open(f.lock, "wb") as lock:
-        lock.write(os.urandom(2000))
+    for path in f.locks:
+        with open(path, "wb") as lock:
+            lock.write(os.urandom(2000))
 
 
 def lock_nowhere(f):
-    # Nowhere to lock at all: the runtime folder's lock path and the fallback folder are both in
-    # the way, so the user is told so, and the program starts all the same.
-    os.mkdir(f.lock)
+    # Nowhere to lock at all: both system places' lock paths and the fallback folder are in the
+    # way, so the user is told so, and the program starts all the same.
+    for lock in f.locks:
+        os.mkdir(lock)
     cache = os.path.join(f.program.home, ".cache")
     os.makedirs(cache, exist_ok=True)
     open(os.path.join(cache, "kojiban"), "w").close()
     f.message = True
-    f.remove = [f.lock, os.path.join(cache, "kojiban")]
+    f.remove = [*f.locks, os.path.join(cache, "kojiban")]
 
 
 FAULTS = [settings_fifo, settings_dev_zero, settings_dev_urandom, settings_socket,
@@ -614,7 +623,7 @@ def test_odd_surroundings(desktop_session, fault):
         f.remove = []
     fault(f)
     settings_before = fingerprint(f.settings)
-    lock_before = fingerprint(f.lock)
+    lock_before = [fingerprint(lock) for lock in f.locks]
 
     # Sanitizers slow the start several-fold, and their shadow memory counts as resident.
     appear = 8 if SANITIZED else 2
@@ -659,8 +668,8 @@ def test_odd_surroundings(desktop_session, fault):
     assert fingerprint(f.settings) == settings_before, \
         f"the settings changed: {fingerprint(f.settings)}"
     if fault not in LOCK_MAY_CHANGE:
-        assert fingerprint(f.lock) == lock_before, \
-            f"the thing at the lock path changed: {fingerprint(f.lock)}"
+        lock_after = [fingerprint(lock) for lock in f.locks]
+        assert lock_after == lock_before, f"the thing at a lock path changed: {lock_after}"
     if f.cwd:
         assert not os.listdir(f.cwd), f"written into the current folder: {os.listdir(f.cwd)}"
 

@@ -369,6 +369,18 @@ class Desktop:
                                        data=(32, data))
         destination.send_event(message, event_mask=mask)
 
+    def minimise(self, window):
+        """Minimises the window as a window manager's button or menu does (ICCCM WM_CHANGE_STATE
+        to IconicState); waits until it is off the screen."""
+        self._client_message(self.root, window.id, "WM_CHANGE_STATE", [3, 0, 0, 0, 0],
+                             X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        self.x.sync()
+        if not poll(lambda: self._viewable(window.id) is None, QUICK):
+            raise AssertionError(f"{window!r} is still on the screen after being minimised")
+
+    def viewable(self, window):
+        return self._viewable(window.id) is not None
+
     def close(self, window):
         """Asks the window to close, as its close box does (WM_DELETE_WINDOW)."""
         self._client_message(self._window(window.id), window.id, "WM_PROTOCOLS",
