@@ -22,11 +22,14 @@ def wayland_session(work):
     stops = []
 
     def begin(xwayland):
-        weston = Weston(work, os.path.join(work, "run"), xwayland=xwayland)
+        # Where the program's private root keeps the user's runtime folder.
+        runtime = os.path.join(work, "root", "run", "user", str(os.getuid()))
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        weston = Weston(work, runtime, xwayland=xwayland)
         stops.append(weston.stop)
         program = Program(os.environ["KOJIBAN"], work, weston, os.environ["SITE_ROOT"])
         stops.append(program.stop_all)
-        assert program.run == os.path.join(work, "run"), \
+        assert program.run == runtime, \
             "the program and Weston disagree on the runtime folder"
         return weston, program
 

@@ -162,6 +162,7 @@ void ComeForwardTest::windowInUseComesBackAsItWas() {
         nag->txtEmail->setFocus(Qt::MouseFocusReason);
         nag->txtEmail->setText(QStringLiteral("ann@example.org"));
         nag->txtName->setFocus(Qt::MouseFocusReason);
+        AppFixture::settle(); // the prompt goes on the next turn of the event loop
         QCOMPARE(nag->txtName->text(), QString());
         nag->txtName->setText(prompts::name);
         check(nag);
