@@ -32,10 +32,14 @@ Application::~Application() = default;
 void Application::StartApplication() {
     switch (services_.instanceLock.tryAcquire()) {
     case InstanceLock::Result::Acquired:
+        // From here on, so that a later start also finds the update reminder's question.
+        services_.instanceChannel.listen([this] { comeForward(); });
         break;
     case InstanceLock::Result::HeldByCopy:
-        // No window of this copy is shown: the box is a window of its own.
+        // No window of this copy is shown: the box is a window of its own. Once the user has
+        // read it, the copy they are looking for comes forward.
         services_.messages.inform(nullptr, QStringLiteral("Application is already running"));
+        services_.instanceChannel.askRunningCopy();
         QuitApplication();
         return;
     case InstanceLock::Result::Unavailable:
@@ -68,6 +72,8 @@ void Application::QuitApplication() {
     if (ended_)
         return;
     ended_ = true;
+    // The channel first: once the lock is free, a new copy may open its own at the same place.
+    services_.instanceChannel.close();
     services_.instanceLock.release();
     services_.processExit.end(0);
 }
@@ -142,6 +148,45 @@ void Application::bringForward(QWidget &window, QWidget *focus) {
     window.raise();
     window.activateWindow();
     focus->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+QWidget *Application::windowInUse() const {
+    // A box open on a window is where the user was: the About box, a message.
+    if (QWidget *box = QApplication::activeModalWidget())
+        return box;
+    for (QWidget *window :
+         {static_cast<QWidget *>(nag_.loaded()), static_cast<QWidget *>(display_.loaded()),
+          static_cast<QWidget *>(main_.loaded())}) {
+        if (window && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+void Application::comeForward() {
+    QWidget *target = windowInUse();
+    if (!target)
+        return;
+    // A box is minimised with the window it belongs to, and comes back with it: owners first.
+    QList<QWidget *> owners;
+    for (QWidget *window = target; window;
+         window = window->parentWidget() ? window->parentWidget()->window() : nullptr)
+        owners.prepend(window);
+    for (QWidget *window : owners) {
+        if (window->isMinimized())
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->raise();
+    }
+    // Activation gives the keyboard back to the control that had it, as switching back to a
+    // program does: no field is entered or left.
+    target->activateWindow();
+    // Where the window system does not let a program take the keyboard (a Wayland compositor,
+    // without a token from the user's action), the user is asked to look instead.
+    const QPointer<QWidget> asked = target;
+    services_.clock.callAt(services_.clock.monotonicNow() + attentionDelay, target, [asked] {
+        if (asked && asked->isVisible() && !asked->isActiveWindow())
+            QApplication::alert(asked.data());
+    });
 }
 
 void Application::showPleaseWait() {

@@ -45,6 +45,12 @@ public:
     // The result window's Back action.
     void goBack();
 
+    // A later start asks for the window the user was on: restored, raised and activated, and
+    // nothing else changed.
+    void comeForward();
+    // How long the window system has to hand over the keyboard before the user is asked to look.
+    static constexpr std::chrono::milliseconds attentionDelay{500};
+
     ReadingFlow &readingFlow() { return flow_; }
     const modKanji &kanji() const { return kanji_; }
     qint16 intCoBrandRandomNumber = 0;
@@ -60,6 +66,7 @@ private:
     frmDisplay *loadDisplay();
     frmNagScreen2 *loadNagScreen();
     void bringForward(QWidget &window, QWidget *focus);
+    QWidget *windowInUse() const;
 
     Services &services_;
     modHelp help_;

@@ -45,10 +45,16 @@ int main(int argc, char *argv[]) {
     kojiban::QtSettingsStore settings(programName);
     kojiban::SystemClock clock;
     kojiban::MersenneRandomSource random;
-    kojiban::RuntimeDirInstanceLock instanceLock(programName);
+    // The end-to-end tests run copies side by side, each with a folder that stands in for the
+    // root of the lock's places; nothing else reads it.
+    const QByteArray testRoot = qgetenv("KOJIBAN_TEST_ROOT");
+    kojiban::UserInstanceLock instanceLock(
+        programName, testRoot.startsWith('/') ? testRoot : QByteArrayLiteral("/"));
+    kojiban::LocalSocketChannel instanceChannel(instanceLock, programName);
     kojiban::QtMessageBoxes messages;
     kojiban::ImmediateProcessExit processExit;
-    kojiban::Services services{urls, settings, clock, random, instanceLock, messages, processExit};
+    kojiban::Services services{urls,         settings,        clock,    random,
+                               instanceLock, instanceChannel, messages, processExit};
 
     kojiban::Application app(services);
     app.StartApplication();

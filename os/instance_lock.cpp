@@ -33,6 +33,12 @@ QString shown(const QByteArray &path) {
     return QFile::decodeName(path);
 }
 
+// The folder a path lies in.
+QByteArray parentOf(const QByteArray &path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
+}
+
 // What lies at a path, in words, for a message.
 QString describe(const QByteArray &path) {
     struct stat info {};
@@ -44,10 +50,12 @@ QString describe(const QByteArray &path) {
     return text;
 }
 
-// A folder only this user can enter: ours, and closed to everybody else.
-bool isPrivateFolder(const QByteArray &path, QString *why) {
+// A folder only this user can enter: ours, and closed to everybody else. `follow`: a link to
+// such a folder will do.
+bool isPrivateFolder(const QByteArray &path, bool follow, QString *why) {
     struct stat info {};
-    if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    const int status = follow ? ::stat(path.constData(), &info) : ::lstat(path.constData(), &info);
+    if (status != 0 || !S_ISDIR(info.st_mode)) {
         *why = shown(path) + QStringLiteral(" is not a folder");
         return false;
     }
@@ -58,61 +66,106 @@ bool isPrivateFolder(const QByteArray &path, QString *why) {
     return true;
 }
 
-} // namespace
-
-RuntimeDirInstanceLock::RuntimeDirInstanceLock(QString name)
-    : name_(std::move(name)) {}
-
-RuntimeDirInstanceLock::~RuntimeDirInstanceLock() {
-    if (fd_ >= 0)
-        ::close(fd_);
+// A shared folder where nobody else can rename or remove what is ours: sticky, or closed to
+// others.
+bool isSafeParent(const QByteArray &path, QString *why) {
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        ((info.st_mode & S_IWOTH) != 0 && (info.st_mode & S_ISVTX) == 0)) {
+        *why = shown(path) + QStringLiteral(" is not a folder where files of a user stay theirs");
+        return false;
+    }
+    return true;
 }
 
-InstanceLock::Result RuntimeDirInstanceLock::tryAcquire() {
-    QStringList problems;
-    // What the environment does not name is told apart from what lies in the way on disk.
-    int unnamed = 0;
-    QString why;
-    const EnvironmentFolder runtime = environmentFolder("XDG_RUNTIME_DIR");
-    if (runtime.path.isEmpty()) {
-        problems << runtime.why;
-        ++unnamed;
-    } else if (!isPrivateFolder(runtime.path, &why)) {
-        problems << why;
-    } else if (const auto result = lockIn(runtime.path, &problems)) {
-        return *result;
-    }
+} // namespace
 
-    // The fallback folder is made only when it is needed.
+LockPlaces lockPlacesFor(const QString &name, uint uid, const QByteArray &root) {
+    QByteArray base = cleanPath(root);
+    if (base.endsWith('/'))
+        base.chop(1);
+    const QByteArray user = QByteArray::number(uid);
+    const QByteArray native = QFile::encodeName(name);
+    LockPlaces places;
+    places.runtime = base + "/run/user/" + user;
+    places.shared = base + "/tmp/" + native + '-' + user;
     const EnvironmentFolder cache = xdgHome("XDG_CACHE_HOME", "/.cache");
-    if (cache.path.isEmpty()) {
-        problems << cache.why;
-        ++unnamed;
-    } else {
-        const QByteArray own = cache.path + '/' + QFile::encodeName(name_);
-        ::mkdir(cache.path.constData(), 0700);
-        ::mkdir(own.constData(), 0700);
-        if (!isPrivateFolder(own, &why))
+    if (cache.path.isEmpty())
+        places.noFallback = cache.why;
+    else
+        places.fallback = cache.path + '/' + native;
+    return places;
+}
+
+UserInstanceLock::UserInstanceLock(QString name, QByteArray root)
+    : name_(std::move(name))
+    , root_(std::move(root)) {}
+
+UserInstanceLock::~UserInstanceLock() {
+    drop(false);
+}
+
+InstanceLock::Result UserInstanceLock::tryAcquire() {
+    drop(false);
+    ownFolders_.clear();
+    problem_.clear();
+    QStringList problems;
+    QString why;
+    const LockPlaces places = lockPlacesFor(name_, ::geteuid(), root_);
+    for (const QByteArray &folder : {places.runtime, places.shared}) {
+        // The runtime folder is the system's to make; ours in /tmp is made when it is needed.
+        if (folder == places.shared) {
+            if (!isSafeParent(parentOf(folder), &why)) {
+                problems << why;
+                continue;
+            }
+            ::mkdir(folder.constData(), 0700);
+        }
+        if (!isPrivateFolder(folder, false, &why)) {
             problems << why;
-        else if (const auto result = lockIn(own, &problems))
-            return *result;
+            continue;
+        }
+        ownFolders_ << folder;
+        const auto result = lockIn(folder, &problems);
+        if (result == Result::HeldByCopy) {
+            // Not ours to keep: whatever this start took is given back as it was.
+            drop(false);
+            ownFolders_.move(ownFolders_.size() - 1, 0);
+            return Result::HeldByCopy;
+        }
     }
-    const bool inTheWay = unnamed < problems.size();
-    problem_ = QStringLiteral("Kojiban cannot tell whether it is already running, because ") +
-               (inTheWay ? QStringLiteral("something is in the way of its lock file:\n")
-                         : QStringLiteral("it does not know where to keep its lock file:\n")) +
+    if (!held_.empty())
+        return Result::Acquired;
+
+    // The system places are always named; only the fallback may be missing from the environment.
+    const bool unnamed = places.fallback.isEmpty();
+    if (unnamed) {
+        problems << places.noFallback;
+    } else {
+        // The fallback folder is made only when it is needed.
+        const QByteArray &own = places.fallback;
+        ::mkdir(parentOf(own).constData(), 0700);
+        ::mkdir(own.constData(), 0700);
+        if (!isPrivateFolder(own, true, &why)) {
+            problems << why;
+        } else {
+            ownFolders_ << own;
+            if (const auto result = lockIn(own, &problems))
+                return *result;
+        }
+    }
+    problem_ = QStringLiteral("Kojiban cannot tell whether it is already running, because "
+                              "something is in the way of its lock file:\n") +
                problems.join(QLatin1Char('\n')) +
                QStringLiteral("\nKojiban starts all the same. ") +
-               (!inTheWay ? QStringLiteral("Start it from your desktop session, which names "
-                                           "these folders, so that it can tell again.")
-                : unnamed ? QStringLiteral("Remove what is in the way, or start it from your "
-                                           "desktop session, so that it can tell again.")
-                          : QStringLiteral("Remove what is in the way so that it can tell again."));
+               (unnamed ? QStringLiteral("Remove what is in the way, or start it from your "
+                                         "desktop session, so that it can tell again.")
+                        : QStringLiteral("Remove what is in the way so that it can tell again."));
     return Result::Unavailable;
 }
 
-std::optional<InstanceLock::Result> RuntimeDirInstanceLock::lockIn(const QByteArray &folder,
-                                                                   QStringList *problems) {
+std::optional<InstanceLock::Result> UserInstanceLock::lockIn(const QByteArray &folder,
+                                                             QStringList *problems) {
     const QByteArray path = folder + '/' + QFile::encodeName(name_) + ".lock";
     // A copy that ends between our open and our lock removes the file; the lock we then get is
     // on a file nobody else will open, so we look again.
@@ -142,8 +195,7 @@ std::optional<InstanceLock::Result> RuntimeDirInstanceLock::lockIn(const QByteAr
         struct stat now {};
         if (::lstat(path.constData(), &now) == 0 && now.st_dev == opened.st_dev &&
             now.st_ino == opened.st_ino) {
-            fd_ = fd;
-            path_ = path;
+            held_.push_back({path, fd});
             return Result::Acquired;
         }
         ::close(fd);
@@ -152,14 +204,18 @@ std::optional<InstanceLock::Result> RuntimeDirInstanceLock::lockIn(const QByteAr
     return std::nullopt;
 }
 
-void RuntimeDirInstanceLock::release() {
-    if (fd_ < 0)
-        return;
-    // Removed while still held, so that no copy can lock the old file after us.
-    ::unlink(path_.constData());
-    ::close(fd_);
-    fd_ = -1;
-    path_.clear();
+void UserInstanceLock::release() {
+    drop(true);
+}
+
+void UserInstanceLock::drop(bool removeFiles) {
+    for (const Held &lock : held_) {
+        // Removed while still held, so that no copy can lock the old file after us.
+        if (removeFiles)
+            ::unlink(lock.path.constData());
+        ::close(lock.fd);
+    }
+    held_.clear();
 }
 
 } // namespace kojiban

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock.h"
+#include "instance_channel.h"
 #include "instance_lock.h"
 #include "message_boxes.h"
 #include "process_exit.h"
@@ -17,6 +18,7 @@ struct Services {
     Clock &clock;
     RandomSource &random;
     InstanceLock &instanceLock;
+    InstanceChannel &instanceChannel;
     MessageBoxes &messages;
     ProcessExit &processExit;
 };

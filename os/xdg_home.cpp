@@ -7,16 +7,10 @@ namespace kojiban {
 
 namespace {
 
-// QDir's cleaning, byte for byte: it only looks at '/' and '.', which Latin-1 keeps as they are.
-QByteArray cleanPath(const QByteArray &path) {
-    return QDir::cleanPath(QString::fromLatin1(path)).toLatin1();
-}
-
 // What a variable names, for someone who has never heard of it.
 QString described(const char *variable) {
     const QByteArray name(variable);
     const char *what = name == "HOME"              ? "your home folder"
-                       : name == "XDG_RUNTIME_DIR" ? "the folder of your login session"
                        : name == "XDG_CONFIG_HOME" ? "your settings folder"
                        : name == "XDG_CACHE_HOME"  ? "your cache folder"
                                                    : nullptr;
@@ -25,6 +19,11 @@ QString described(const char *variable) {
 }
 
 } // namespace
+
+// QDir's cleaning, byte for byte: it only looks at '/' and '.', which Latin-1 keeps as they are.
+QByteArray cleanPath(const QByteArray &path) {
+    return QDir::cleanPath(QString::fromLatin1(path)).toLatin1();
+}
 
 EnvironmentFolder environmentFolder(const char *variable) {
     const QByteArray value = qgetenv(variable);

@@ -17,7 +17,11 @@ struct EnvironmentFolder {
 // there is no place of ours.
 EnvironmentFolder xdgHome(const char *variable, const char *belowHome);
 
-// An absolute folder named by one variable, such as XDG_RUNTIME_DIR.
+// A path without "." and ".." parts, doubled or trailing slashes, whatever the encoding of its
+// names.
+QByteArray cleanPath(const QByteArray &path);
+
+// An absolute folder named by one variable, such as HOME.
 EnvironmentFolder environmentFolder(const char *variable);
 
 } // namespace kojiban

@@ -37,6 +37,9 @@ done
 # The session's PATH, each folder within the package, behind a stand-in browser that only
 # notes what it is given.
 mkdir -p "$work/bin" "$work/home" "$work/config" "$work/run"
+# The instance lock's system places, the run's own, so that a copy already running on this
+# machine does not refuse it.
+mkdir -p "$work/root/tmp" && chmod 1777 "$work/root/tmp"
 chmod 700 "$work/run"
 printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s/urls.log"\n' "$work" >"$work/bin/xdg-open"
 chmod +x "$work/bin/xdg-open"
@@ -65,7 +68,8 @@ log "Xvfb on $DISPLAY"
 
 # A session's environment, no more: no desktop bus (so no portal), the X11 platform.
 env -i DISPLAY="$DISPLAY" HOME="$work/home" XDG_CONFIG_HOME="$work/config" \
-    XDG_RUNTIME_DIR="$work/run" PATH="$path:/usr/bin:/bin" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 \
+    XDG_RUNTIME_DIR="$work/run" KOJIBAN_TEST_ROOT="$work/root" PATH="$path:/usr/bin:/bin" \
+    QT_QPA_PLATFORM=xcb LANG=C.UTF-8 \
     DBUS_SESSION_BUS_ADDRESS=disabled: \
     ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS} \
     "$exec_line" >"$work/program.log" 2>&1 &

@@ -80,6 +80,34 @@ public:
     bool held = false;
 };
 
+// Records what the program asks of the channel; the test plays the later start by calling
+// `comeForward`.
+class FakeInstanceChannel final : public InstanceChannel {
+public:
+    explicit FakeInstanceChannel(const FakeInstanceLock &lock)
+        : lock_(lock) {}
+    void listen(std::function<void()> onRequest) override {
+        listening = true;
+        comeForward = std::move(onRequest);
+    }
+    void close() override {
+        listening = false;
+        closedWithLockHeld = lock_.held;
+    }
+    bool askRunningCopy() override {
+        ++asked;
+        return reachable;
+    }
+    std::function<void()> comeForward;
+    bool listening = false;
+    bool closedWithLockHeld = false;
+    bool reachable = true;
+    int asked = 0;
+
+private:
+    const FakeInstanceLock &lock_;
+};
+
 class ScriptedMessageBoxes final : public MessageBoxes {
 public:
     enum class Kind { Inform, Refuse, Ask };
@@ -111,9 +139,11 @@ struct FakeServices {
     FakeClock clock;
     ScriptedRandom random;
     FakeInstanceLock instanceLock;
+    FakeInstanceChannel instanceChannel{instanceLock};
     ScriptedMessageBoxes messages;
     RecordingProcessExit processExit;
-    Services services{urls, settings, clock, random, instanceLock, messages, processExit};
+    Services services{urls,         settings,        clock,    random,
+                      instanceLock, instanceChannel, messages, processExit};
 };
 
 } // namespace kojiban::test

@@ -1,6 +1,7 @@
 """Fixtures of the end-to-end cases. CTest passes in the environment:
-KOJIBAN (the program), LAYOUT (kojiban_layout), SITE_ROOT, E2E_SHOTS (screenshots) and
-KOJIBAN_SANITIZED (ON in the sanitizer tree, where every wait is stretched)."""
+KOJIBAN (the program), LAYOUT (kojiban_layout), KOJIBAN_IDENTITY (the generated identity.h, for
+the title), SITE_ROOT, E2E_SHOTS (screenshots) and KOJIBAN_SANITIZED (ON in the sanitizer tree,
+where every wait is stretched)."""
 
 import os
 import re
@@ -62,6 +63,16 @@ def layout():
         found[name] = tuple(int(value) for value in values.split())
     assert found, f"the layout tool {tool} printed nothing usable: {printed!r}"
     return found
+
+
+@pytest.fixture(scope="session")
+def title():
+    """The title of the program's windows, from the identity the build generated."""
+    header = _required("KOJIBAN_IDENTITY")
+    with open(header) as text:
+        found = re.search(r'^#define KOJIBAN_TITLE "(.*)"$', text.read(), re.MULTILINE)
+    assert found, f"no KOJIBAN_TITLE in {header}"
+    return found.group(1)
 
 
 @pytest.fixture

@@ -153,13 +153,16 @@ def test_frugal(desktop_session):
         f"the program holds network sockets: {[inode for inode in sockets if inode in network]}"
 
     written = sorted(os.path.relpath(os.path.join(base, name), program.work)
-                     for folder in (program.home, program.config, program.run)
+                     for folder in (program.home, program.config, program.root)
                      for base, _, names in os.walk(folder) for name in names)
-    assert written == ["config/kojiban/kojiban.conf", "run/kojiban.lock"], \
-        f"the program wrote more than its settings and lock: {written}"
+    run, shared = (os.path.relpath(folder, program.work) for folder in (program.run, program.shared))
+    assert written == ["config/kojiban/kojiban.conf", f"{run}/kojiban.lock", f"{run}/kojiban.socket",
+                       f"{shared}/kojiban.lock"], \
+        f"the program wrote more than its settings, its locks and its socket: {written}"
     lines = [line for line in program.conf_text().splitlines() if line]
     assert len(lines) == 2 and lines[0] == "[Settings]", \
         f"the settings hold more than the reminder's date: {program.conf_text()!r}"
     hands.keys(nag, "alt+x")
     kojiban.wait_exit()
-    assert not os.listdir(program.run), f"the lock stayed behind: {os.listdir(program.run)}"
+    for folder in (program.run, program.shared):
+        assert not os.listdir(folder), f"the lock stayed behind: {os.listdir(folder)}"

@@ -1,4 +1,3 @@
-#include "os/instance_lock.h"
 #include "os/random_source.h"
 #include "os/settings_store.h"
 
@@ -101,24 +100,11 @@ private slots:
     void failedWriteKeepsTheOldFile();
     void settingsLocation_data();
     void settingsLocation();
-    void secondLockIsRefused_data();
-    void secondLockIsRefused();
-    void lockOfAKilledCopyIsTakenOver();
-    void oddThingsAtTheLockPath_data();
-    void oddThingsAtTheLockPath();
-    void runtimeFolderNotUsable_data();
-    void runtimeFolderNotUsable();
-    void noPlaceForALockIsExplained_data();
-    void noPlaceForALockIsExplained();
 
 private:
     std::unique_ptr<QTemporaryDir> home;
     QString configFile() const {
         return home->path() + QStringLiteral("/config/kojiban/kojiban.conf");
-    }
-    QString runtimeLock() const { return home->path() + QStringLiteral("/runtime/kojiban.lock"); }
-    QString fallbackLock() const {
-        return home->path() + QStringLiteral("/home/.cache/kojiban/kojiban.lock");
     }
 };
 
@@ -126,10 +112,6 @@ void OsServicesTest::init() {
     home = std::make_unique<QTemporaryDir>();
     QVERIFY(home->isValid());
     qputenv("XDG_CONFIG_HOME", (home->path() + QStringLiteral("/config")).toLocal8Bit());
-    QDir(home->path()).mkpath(QStringLiteral("runtime"));
-    QFile::setPermissions(home->path() + QStringLiteral("/runtime"),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", (home->path() + QStringLiteral("/runtime")).toLocal8Bit());
     QDir(home->path()).mkpath(QStringLiteral("home"));
     qputenv("HOME", (home->path() + QStringLiteral("/home")).toLocal8Bit());
     qunsetenv("XDG_CACHE_HOME");
@@ -376,192 +358,6 @@ void OsServicesTest::settingsLocation() {
     QCOMPARE(again, (StoredEntry{StoredEntry::State::Text, QStringLiteral("2026-12-13")}));
     QVERIFY(exists(fileName));
     QVERIFY(!exists(root + "/h\xef\xbf\xbd\xef\xbf\xbd"));
-}
-
-void OsServicesTest::secondLockIsRefused_data() {
-    QTest::addColumn<QByteArray>("runtime"); // below the temporary home; empty: the usual one
-    QTest::newRow("runtime folder") << QByteArray();
-    QTest::newRow("runtime folder not valid UTF-8") << QByteArray("/run\xff");
-}
-
-void OsServicesTest::secondLockIsRefused() {
-    QFETCH(QByteArray, runtime);
-    QByteArray lockPath = QFile::encodeName(runtimeLock());
-    if (!runtime.isEmpty()) {
-        runtime.prepend(QFile::encodeName(home->path()));
-        QCOMPARE(mkdir(runtime.constData(), 0700), 0);
-        qputenv("XDG_RUNTIME_DIR", runtime);
-        lockPath = runtime + "/kojiban.lock";
-    }
-    RuntimeDirInstanceLock first(QStringLiteral("kojiban"));
-    RuntimeDirInstanceLock second(QStringLiteral("kojiban"));
-    QCOMPARE(first.tryAcquire(), InstanceLock::Result::Acquired);
-    QCOMPARE(first.path(), lockPath);
-    QVERIFY(exists(lockPath));
-    QCOMPARE(second.tryAcquire(), InstanceLock::Result::HeldByCopy);
-    first.release();
-    QVERIFY(!exists(lockPath)); // nothing left behind
-    QCOMPARE(second.tryAcquire(), InstanceLock::Result::Acquired);
-}
-
-void OsServicesTest::lockOfAKilledCopyIsTakenOver() {
-    const pid_t child = fork();
-    if (child == 0) {
-        RuntimeDirInstanceLock lock(QStringLiteral("kojiban"));
-        _exit(lock.tryAcquire() == InstanceLock::Result::Acquired ? 0 : 1); // dies holding it
-    }
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QCOMPARE(WEXITSTATUS(status), 0);
-    QVERIFY(QFile::exists(runtimeLock()));
-    RuntimeDirInstanceLock next(QStringLiteral("kojiban"));
-    QCOMPARE(next.tryAcquire(), InstanceLock::Result::Acquired);
-}
-
-// Whatever lies at the lock path, every copy still finds the one that runs, none waits, and
-// the thing in the way stays as it was.
-void OsServicesTest::oddThingsAtTheLockPath_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("usedAsLock");
-    QTest::newRow("empty file") << "empty" << true;
-    QTest::newRow("garbage file") << "garbage" << true;
-    QTest::newRow("folder") << "folder" << false;
-    QTest::newRow("FIFO") << "fifo" << false;
-    QTest::newRow("link to a file") << "link" << false;
-    QTest::newRow("dangling link") << "dangling" << false;
-    if (geteuid() == 0)
-        QTest::newRow("file of another user") << "foreign" << false;
-}
-
-void OsServicesTest::oddThingsAtTheLockPath() {
-    QFETCH(QString, kind);
-    QFETCH(bool, usedAsLock);
-    const QByteArray path = QFile::encodeName(runtimeLock());
-    const QString target = home->filePath(QStringLiteral("target"));
-    if (kind == "empty" || kind == "garbage" || kind == "foreign") {
-        QFile file(runtimeLock());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        if (kind == "garbage")
-            file.write("\xff\0pid 99999\nhost\n", 16);
-        file.close();
-        if (kind == "foreign")
-            QCOMPARE(chown(path.constData(), 65534, 65534), 0);
-    } else if (kind == "folder") {
-        QVERIFY(QDir().mkdir(runtimeLock()));
-    } else if (kind == "fifo") {
-        QCOMPARE(mkfifo(path.constData(), 0600), 0);
-    } else {
-        if (kind == "link") {
-            QFile file(target);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        }
-        QVERIFY(QFile::link(target, runtimeLock()));
-    }
-    struct stat before {};
-    QCOMPARE(lstat(path.constData(), &before), 0);
-
-    RuntimeDirInstanceLock first(QStringLiteral("kojiban"));
-    RuntimeDirInstanceLock second(QStringLiteral("kojiban"));
-    QCOMPARE(first.tryAcquire(), InstanceLock::Result::Acquired);
-    QCOMPARE(first.path(), QFile::encodeName(usedAsLock ? runtimeLock() : fallbackLock()));
-    QCOMPARE(second.tryAcquire(), InstanceLock::Result::HeldByCopy);
-    if (!usedAsLock) {
-        struct stat after {};
-        QCOMPARE(lstat(path.constData(), &after), 0);
-        QCOMPARE(after.st_ino, before.st_ino);
-        QCOMPARE(after.st_mode, before.st_mode);
-        QCOMPARE(after.st_size, before.st_size);
-        struct stat folder {};
-        QCOMPARE(stat(QFile::encodeName(QFileInfo(fallbackLock()).path()).constData(), &folder), 0);
-        QCOMPARE(folder.st_mode & 0777, 0700u);
-    }
-    // Nothing is made or changed through a link: a dangling one stays dangling.
-    if (kind == "link")
-        QCOMPARE(QFileInfo(target).size(), 0);
-    if (kind == "dangling")
-        QVERIFY(!QFileInfo::exists(target));
-}
-
-// A runtime folder that is not private to the user is not used; the fallback is.
-void OsServicesTest::runtimeFolderNotUsable_data() {
-    QTest::addColumn<QByteArray>("runtime");
-    QTest::addColumn<int>("mode");
-    QTest::newRow("unset") << QByteArray() << 0;
-    QTest::newRow("relative") << QByteArray("run") << 0;
-    QTest::newRow("open to others") << QByteArray("@/open") << 0755;
-    QTest::newRow("a file") << QByteArray("@/file") << -1;
-    if (geteuid() == 0)
-        QTest::newRow("private, but another user's") << QByteArray("@/theirs") << 0700;
-}
-
-void OsServicesTest::runtimeFolderNotUsable() {
-    QFETCH(QByteArray, runtime);
-    QFETCH(int, mode);
-    runtime.replace('@', QFile::encodeName(home->path()));
-    if (mode > 0) {
-        QVERIFY(QDir().mkdir(QFile::decodeName(runtime)));
-        QCOMPARE(chmod(runtime.constData(), mode_t(mode)), 0);
-        if (runtime.endsWith("/theirs"))
-            QCOMPARE(chown(runtime.constData(), 65534, 65534), 0);
-    } else if (mode < 0) {
-        QFile file(QFile::decodeName(runtime));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
-    qputenv("XDG_RUNTIME_DIR", runtime);
-    RuntimeDirInstanceLock first(QStringLiteral("kojiban"));
-    RuntimeDirInstanceLock second(QStringLiteral("kojiban"));
-    QCOMPARE(first.tryAcquire(), InstanceLock::Result::Acquired);
-    QCOMPARE(first.path(), QFile::encodeName(fallbackLock()));
-    QCOMPARE(second.tryAcquire(), InstanceLock::Result::HeldByCopy);
-}
-
-// With no usable place at all the program is not kept out, and the user is told what is in
-// the way and where, or which folder the environment does not name.
-void OsServicesTest::noPlaceForALockIsExplained_data() {
-    QTest::addColumn<bool>("blocked"); // a folder at the lock, a file at the fallback folder
-    QTest::addColumn<QByteArrayList>("unset");
-    QTest::addColumn<QString>("expected"); // '@': the temporary home
-    const QString header =
-        QStringLiteral("Kojiban cannot tell whether it is already running, because ");
-    const QString runtimeUnset =
-        QStringLiteral("XDG_RUNTIME_DIR (the folder of your login session) is not set\n");
-    QTest::newRow("things in the way")
-        << true << QByteArrayList()
-        << header + QStringLiteral("something is in the way of its lock file:\n"
-                                   "@/runtime/kojiban.lock is a folder\n"
-                                   "@/home/.cache/kojiban is not a folder\nKojiban starts all the "
-                                   "same. Remove what is in the way so that it can tell again.");
-    QTest::newRow("folders not named")
-        << false << QByteArrayList{"XDG_RUNTIME_DIR", "HOME"}
-        << header + QStringLiteral("it does not know where to keep its lock file:\n") +
-               runtimeUnset +
-               QStringLiteral("HOME (your home folder) is not set\nKojiban starts all the same. "
-                              "Start it from your desktop session, which names these folders, "
-                              "so that it can tell again.");
-    QTest::newRow("runtime folder not named, fallback in the way")
-        << true << QByteArrayList{"XDG_RUNTIME_DIR"}
-        << header + QStringLiteral("something is in the way of its lock file:\n") + runtimeUnset +
-               QStringLiteral("@/home/.cache/kojiban is not a folder\nKojiban starts all the "
-                              "same. Remove what is in the way, or start it from your desktop "
-                              "session, so that it can tell again.");
-}
-
-void OsServicesTest::noPlaceForALockIsExplained() {
-    QFETCH(bool, blocked);
-    QFETCH(QByteArrayList, unset);
-    QFETCH(QString, expected);
-    if (blocked) {
-        QVERIFY(QDir().mkdir(runtimeLock()));
-        QDir().mkpath(home->filePath(QStringLiteral("home/.cache")));
-        QFile blocker(home->filePath(QStringLiteral("home/.cache/kojiban")));
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-    }
-    for (const QByteArray &variable : unset)
-        qunsetenv(variable.constData());
-
-    RuntimeDirInstanceLock lock(QStringLiteral("kojiban"));
-    QCOMPARE(lock.tryAcquire(), InstanceLock::Result::Unavailable);
-    QCOMPARE(lock.problem(), expected.replace(QLatin1Char('@'), home->path()));
 }
 
 QTEST_GUILESS_MAIN(OsServicesTest)

@@ -10,6 +10,7 @@ using namespace kojiban::test;
 class LifecycleTest : public QObject {
     Q_OBJECT
 private slots:
+    void secondCopyIsRefusedBeforeAnythingElse_data();
     void secondCopyIsRefusedBeforeAnythingElse();
     void startUpSeedsRemindsAndShowsMainWindow();
     void lockInTheWayIsReportedAndStartUpGoesOn();
@@ -22,10 +23,25 @@ private slots:
     void quitUnloadsHiddenMainWindowToo();
 };
 
+void LifecycleTest::secondCopyIsRefusedBeforeAnythingElse_data() {
+    QTest::addColumn<bool>("reachable");
+    QTest::newRow("running copy reached") << true;
+    QTest::newRow("running copy not reached") << false;
+}
+
 void LifecycleTest::secondCopyIsRefusedBeforeAnythingElse() {
+    QFETCH(bool, reachable);
     AppFixture f;
     f.fake.instanceLock.result = InstanceLock::Result::HeldByCopy;
+    f.fake.instanceChannel.reachable = reachable;
+    int askedWhileShown = -1;
+    f.fake.messages.whileShown = [&] { askedWhileShown = f.fake.instanceChannel.asked; };
     f.app->StartApplication();
+
+    // The running copy comes forward once the user has answered the box, and only then.
+    QCOMPARE(askedWhileShown, 0);
+    QCOMPARE(f.fake.instanceChannel.asked, 1);
+    QVERIFY(!f.fake.instanceChannel.listening);
 
     QCOMPARE(f.fake.messages.shown.size(), 1);
     QCOMPARE(f.fake.messages.shown[0].kind, ScriptedMessageBoxes::Kind::Inform);
@@ -51,6 +67,8 @@ void LifecycleTest::startUpSeedsRemindsAndShowsMainWindow() {
     QVERIFY(!f.app->loadedNagScreen());
     QVERIFY(!f.app->loadedDisplay());
     QVERIFY(f.fake.processExit.statuses.isEmpty());
+    QVERIFY(f.fake.instanceChannel.listening);
+    QCOMPARE(f.fake.instanceChannel.asked, 0);
 }
 
 void LifecycleTest::lockInTheWayIsReportedAndStartUpGoesOn() {
@@ -64,6 +82,8 @@ void LifecycleTest::lockInTheWayIsReportedAndStartUpGoesOn() {
     QCOMPARE(f.fake.random.seeds, 1);
     QVERIFY(AppFixture::shown(f.app->loadedMain()));
     QVERIFY(f.fake.processExit.statuses.isEmpty());
+    // Without the lock, the channel's place might be another copy's.
+    QVERIFY(!f.fake.instanceChannel.listening);
 }
 
 void LifecycleTest::bannerInFrontFollowsTheDraw_data() {
@@ -181,6 +201,9 @@ void LifecycleTest::closingScreenEndsTheProgramOnce() {
         QCOMPARE(f.fake.processExit.statuses, QList<int>{0});
     }
     QVERIFY(!f.fake.instanceLock.held); // the next start finds no lock of ours
+    // Closed before the lock went: a copy that starts next opens its own channel undisturbed.
+    QVERIFY(!f.fake.instanceChannel.listening);
+    QVERIFY(f.fake.instanceChannel.closedWithLockHeld);
     QVERIFY(!f.app->loadedNagScreen());
     QVERIFY(!f.app->loadedMain());
     AppFixture::settle();

@@ -280,6 +280,31 @@ class Desktop:
         value = self._ids(window.id, "WM_TRANSIENT_FOR")
         return value[0] if value else None
 
+    def size_hints(self, window):
+        """WM_NORMAL_HINTS as (flags, x, y, width, height), or None."""
+        value = self._property(window.id, "WM_NORMAL_HINTS", Xatom.WM_SIZE_HINTS)
+        if value is None or len(value) < 5:
+            return None
+        flags, x, y, width, height = value[:5]
+        x, y = (v - (1 << 32) if v >= 1 << 31 else v for v in (x, y))
+        return flags, x, y, width, height
+
+    def user_time(self, window):
+        """_NET_WM_USER_TIME, which goes with a request for the keyboard; None if unset."""
+        value = self._property(window.id, "_NET_WM_USER_TIME", Xatom.CARDINAL)
+        return value[0] if value is not None and len(value) == 1 else None
+
+    def window_ids_of(self, pid):
+        """Every window in the tree, mapped or not, that says it belongs to pid."""
+        found, pending = [], [self.root.id]
+        while pending:
+            wid = pending.pop()
+            owner = self._property(wid, "_NET_WM_PID", Xatom.CARDINAL)
+            if owner is not None and list(owner) == [pid]:
+                found.append(wid)
+            pending += self._children(wid)
+        return found
+
     # --- focus and stacking -------------------------------------------------------------
 
     def _top_level_of(self, wid):
@@ -343,6 +368,18 @@ class Desktop:
         message = xevent.ClientMessage(window=self._window(wid), client_type=self.atom(kind),
                                        data=(32, data))
         destination.send_event(message, event_mask=mask)
+
+    def minimise(self, window):
+        """Minimises the window as a window manager's button or menu does (ICCCM WM_CHANGE_STATE
+        to IconicState); waits until it is off the screen."""
+        self._client_message(self.root, window.id, "WM_CHANGE_STATE", [3, 0, 0, 0, 0],
+                             X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        self.x.sync()
+        if not poll(lambda: self._viewable(window.id) is None, QUICK):
+            raise AssertionError(f"{window!r} is still on the screen after being minimised")
+
+    def viewable(self, window):
+        return self._viewable(window.id) is not None
 
     def close(self, window):
         """Asks the window to close, as its close box does (WM_DELETE_WINDOW)."""

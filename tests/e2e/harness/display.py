@@ -1,6 +1,7 @@
 """The screen a case runs on: an Xvfb of its own, or (for the Wayland cases) a headless Weston."""
 
 import os
+import re
 import select
 import shutil
 import signal
@@ -87,12 +88,125 @@ class Xvfb:
                 self.process.wait()
 
 
+class XServer:
+    """A connection to an X server that another program runs (XWayland under Weston), for the
+    desktop's view of it."""
+
+    def __init__(self, name, width, height):
+        self.name = name
+        self.width, self.height = width, height
+        deadline = Timeout(scaled(10))
+        while True:
+            try:
+                self.x = xdisplay.Display(name)
+                break
+            except Exception:
+                if deadline.over():
+                    raise
+                time.sleep(0.05)
+        self.x.set_error_handler(lambda error, request: None)
+        self.root = self.x.screen().root
+
+    def stop(self):
+        try:
+            self.x.close()
+        except Exception:
+            pass
+
+
 class Weston:
     """A headless Weston of the case's own, with XWayland when asked for.
 
-    The place for the Wayland cases: they are not yet written in this harness, so this refuses
-    to start rather than pretend to be a session.
+    It listens in the runtime folder it is given, which the program gets too, so that a copy
+    finds it by the socket's name alone, as in a desktop session. With XWayland, x_name is the
+    X display it serves; XWayland itself starts when the first X client connects.
     """
 
-    def __init__(self, work, xwayland=False):
-        raise NotImplementedError("Weston sessions are not yet part of the Python harness")
+    SOCKET = "kojiban-e2e"
+
+    def __init__(self, work, runtime_dir, xwayland=False):
+        need("weston", *(["Xwayland"] if xwayland else []))
+        self.name = self.SOCKET
+        self.width, self.height = SCREEN
+        self.log_path = os.path.join(work, "weston.log")
+        self.x_name = None
+        os.makedirs(runtime_dir, mode=0o700, exist_ok=True)
+        # A desktop system makes the X sockets' folder at boot; Weston expects it, Xvfb makes
+        # its own.
+        if xwayland and not os.path.isdir("/tmp/.X11-unix"):
+            os.makedirs("/tmp/.X11-unix", exist_ok=True)
+            os.chmod("/tmp/.X11-unix", 0o1777)
+        command = ["weston", "--backend=headless-backend.so", "--no-config",
+                   f"--socket={self.SOCKET}", "--idle-time=0", f"--width={self.width}",
+                   f"--height={self.height}", f"--log={self.log_path}"]
+        if xwayland:
+            command.append("--xwayland")
+        home = os.path.join(work, "weston-home")
+        os.makedirs(home, exist_ok=True)
+        environment = {"XDG_RUNTIME_DIR": runtime_dir, "HOME": home, "PATH": "/usr/bin:/bin"}
+        with open(os.path.join(work, "weston-out.log"), "wb") as out:
+            # A session of its own: stop() ends the clients it starts (XWayland, its shell) too.
+            self.process = subprocess.Popen(command, env=environment, stdout=out,
+                                            stderr=subprocess.STDOUT, start_new_session=True)
+        socket = os.path.join(runtime_dir, self.SOCKET)
+        deadline = Timeout(scaled(10))
+        while not os.path.exists(socket):
+            if self.process.poll() is not None:
+                raise RuntimeError(f"weston ended: {self._log_tail()}")
+            if deadline.over():
+                self.stop()
+                raise RuntimeError(f"weston made no socket within {deadline.seconds:g} s")
+            time.sleep(0.05)
+        if xwayland:
+            self.x_name = self._announced_x_display()
+
+    def _log(self):
+        try:
+            with open(self.log_path, errors="replace") as log:
+                return log.read()
+        except OSError:
+            return "(no log)"
+
+    def _log_tail(self):
+        return self._log()[-2000:]
+
+    def _announced_x_display(self):
+        deadline = Timeout(scaled(10))
+        while True:
+            found = re.search(r"xserver listening on display (:\d+)", self._log())
+            if found:
+                return found.group(1)
+            if deadline.over():
+                self.stop()
+                raise RuntimeError(f"weston announced no X display within {deadline.seconds:g} s")
+            time.sleep(0.05)
+
+    def xwayland_started(self):
+        """Whether Weston has started XWayland (it does for the first X client)."""
+        for entry in os.listdir("/proc"):
+            try:
+                with open(f"/proc/{entry}/stat") as stat:
+                    fields = stat.read().rsplit(")", 1)
+                with open(f"/proc/{entry}/comm") as comm:
+                    name = comm.read().strip()
+            except (OSError, ValueError):
+                continue
+            if name == "Xwayland" and int(fields[1].split()[1]) == self.process.pid:
+                return True
+        return False
+
+    def environment(self):
+        """What a Wayland session gives a program: no X display, no platform chosen."""
+        return {"WAYLAND_DISPLAY": self.SOCKET, "XDG_SESSION_TYPE": "wayland"}
+
+    def stop(self):
+        if self.process.poll() is not None:
+            return
+        try:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait()
+        except ProcessLookupError:
+            self.process.wait()

@@ -76,11 +76,18 @@ class Program:
         self.site_root = site_root
         self.home = os.path.join(work, "home")
         self.config = os.path.join(work, "config")
-        self.run = os.path.join(work, "run")
+        # The system's places of the instance lock stand in this case's root (KOJIBAN_TEST_ROOT),
+        # so that cases run side by side: the user's runtime folder, which XDG_RUNTIME_DIR
+        # names as on a desktop, and the shared temporary folder.
+        self.root = os.path.join(work, "root")
+        self.run = os.path.join(self.root, "run", "user", str(os.getuid()))
+        self.shared = os.path.join(self.root, "tmp", f"kojiban-{os.getuid()}")
         self.bin = os.path.join(work, "bin")
         for folder in (self.home, self.config, self.run, self.bin):
             os.makedirs(folder, exist_ok=True)
         os.chmod(self.run, 0o700)
+        os.makedirs(os.path.dirname(self.shared), exist_ok=True)
+        os.chmod(os.path.dirname(self.shared), 0o1777)
         self.urls_log = os.path.join(work, "urls.log")
         open(self.urls_log, "w").close()
         browser = os.path.join(self.bin, "xdg-open")
@@ -99,6 +106,7 @@ class Program:
         leave its address in the home folder."""
         environment = {
             "HOME": self.home, "XDG_CONFIG_HOME": self.config, "XDG_RUNTIME_DIR": self.run,
+            "KOJIBAN_TEST_ROOT": self.root,
             "PATH": f"{self.bin}:/usr/bin:/bin", "LANG": "C.UTF-8",
             "XDG_CURRENT_DESKTOP": "X-Generic", "DBUS_SESSION_BUS_ADDRESS": "disabled:",
         }
@@ -108,14 +116,16 @@ class Program:
                 environment[name] = os.environ[name]
         return environment
 
-    def start(self, name, wrap=(), **env):
-        """Starts a copy in the background; env adds to or overrides the session's variables.
-        wrap is a command that execs the program (its path is the last argument)."""
+    def start(self, name, wrap=(), cwd=None, **env):
+        """Starts a copy in the background; env adds to or overrides the session's variables
+        (None leaves one out). wrap is a command that execs the program (its path is the last
+        argument); cwd, when given, the folder it starts in."""
         environment = self.environment()
         environment.update(env)
+        environment = {name: value for name, value in environment.items() if value is not None}
         log_path = os.path.join(self.work, f"{name}.log")
         with open(log_path, "wb") as log:
-            process = subprocess.Popen([*wrap, self.path], env=environment, stdout=log,
+            process = subprocess.Popen([*wrap, self.path], env=environment, stdout=log, cwd=cwd,
                                        stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         copy = Copy(name, process, log_path)
         self.copies[name] = copy

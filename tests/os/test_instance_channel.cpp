@@ -1,0 +1,338 @@
+#include "os/instance_channel.h"
+#include "os/instance_lock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocalSocket>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kojiban;
+using namespace std::chrono_literals;
+
+// The running copy's channel on a made-up root, with real sockets: what a later start, or
+// anything else that connects, gets from it.
+class InstanceChannelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void requestHandling_data();
+    void requestHandling();
+    void silentCrowdKeepsNobodyOut();
+    void laterStartAsksTheRunningCopy();
+    void socketOfAKilledCopyIsTakenOver();
+    void onlyTheLockHolderListens();
+    void nobodyListening();
+    void closeRemovesTheSocket();
+    void onlyThisUserGetsIn();
+    void noSocketWhereTheFolderIsNotText();
+
+private:
+    std::unique_ptr<QTemporaryDir> temp;
+    std::unique_ptr<UserInstanceLock> lock;
+    std::unique_ptr<LocalSocketChannel> channel;
+    int calls = 0;
+
+    QString root() const { return temp->filePath(QStringLiteral("root")); }
+    QString socketPath() const {
+        return root() + QStringLiteral("/run/user/") + QString::number(geteuid()) +
+               QStringLiteral("/kojiban.socket");
+    }
+    std::unique_ptr<UserInstanceLock> newLock() const {
+        return std::make_unique<UserInstanceLock>(QStringLiteral("kojiban"),
+                                                  QFile::encodeName(root()));
+    }
+    // A running copy: the lock, and a channel that counts the requests.
+    void startRunningCopy(std::chrono::milliseconds patience) {
+        lock = newLock();
+        QCOMPARE(lock->tryAcquire(), InstanceLock::Result::Acquired);
+        channel = std::make_unique<LocalSocketChannel>(*lock, QStringLiteral("kojiban"), patience);
+        channel->listen([this] { ++calls; });
+        QCOMPARE(channel->path(), socketPath());
+    }
+};
+
+void InstanceChannelTest::init() {
+    temp = std::make_unique<QTemporaryDir>();
+    QVERIFY(temp->isValid());
+    const QString runtime = root() + QStringLiteral("/run/user/") + QString::number(geteuid());
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QDir().mkpath(root() + QStringLiteral("/tmp")));
+    QCOMPARE(chmod(QFile::encodeName(runtime).constData(), 0700), 0);
+    QCOMPARE(chmod(QFile::encodeName(root() + QStringLiteral("/tmp")).constData(), 01777), 0);
+    qputenv("HOME", QFile::encodeName(temp->filePath(QStringLiteral("home"))));
+    calls = 0;
+}
+
+void InstanceChannelTest::cleanup() {
+    channel.reset();
+    lock.reset();
+}
+
+// Only the request, whole and then ended, is taken; everything else is dropped, at once when
+// the bytes cannot be the request, else when the client ends or its time is up.
+void InstanceChannelTest::requestHandling_data() {
+    QTest::addColumn<QList<QByteArray>>("writes");
+    QTest::addColumn<bool>("ends"); // the client ends its side after writing
+    QTest::addColumn<int>("expected");
+    const QByteArray request = LocalSocketChannel::request;
+    QList<QByteArray> bytes;
+    for (char c : request)
+        bytes << QByteArray(1, c);
+    QTest::newRow("the request") << QList<QByteArray>{request} << true << 1;
+    QTest::newRow("the request in two writes")
+        << QList<QByteArray>{request.left(7), request.mid(7)} << true << 1;
+    QTest::newRow("the request byte by byte") << bytes << true << 1;
+    QTest::newRow("the request, never ended") << QList<QByteArray>{request} << false << 0;
+    QTest::newRow("nothing, ended") << QList<QByteArray>{} << true << 0;
+    QTest::newRow("nothing, never ended") << QList<QByteArray>{} << false << 0;
+    QTest::newRow("the request twice") << QList<QByteArray>{request + request} << true << 0;
+    QTest::newRow("the request and one byte more") << QList<QByteArray>{request + "x"} << true << 0;
+    QTest::newRow("the request without its line end")
+        << QList<QByteArray>{request.chopped(1)} << true << 0;
+    QTest::newRow("the request in capitals") << QList<QByteArray>{request.toUpper()} << true << 0;
+    QTest::newRow("a web request")
+        << QList<QByteArray>{"GET / HTTP/1.1\r\nHost: localhost\r\n\r\n"} << true << 0;
+    QTest::newRow("binary") << QList<QByteArray>{QByteArray("\0\xff\xfe\x01kojiban", 11)} << true
+                            << 0;
+    QTest::newRow("a NUL inside the request")
+        << QList<QByteArray>{QByteArray(request).replace(' ', '\0')} << true << 0;
+    QTest::newRow("a long stream") << QList<QByteArray>{QByteArray(4 << 20, 'k')} << false << 0;
+    QTest::newRow("the request, then a long stream")
+        << QList<QByteArray>{request, QByteArray(4 << 20, 'k')} << false << 0;
+}
+
+void InstanceChannelTest::requestHandling() {
+    QFETCH(QList<QByteArray>, writes);
+    QFETCH(bool, ends);
+    QFETCH(int, expected);
+    startRunningCopy(300ms);
+
+    QLocalSocket client;
+    client.connectToServer(socketPath());
+    QVERIFY(client.waitForConnected(1000));
+    for (const QByteArray &piece : writes) {
+        client.write(piece);
+        // Each piece on its own way, with the event loop turning in between.
+        QTest::qWait(5);
+    }
+    if (ends)
+        client.disconnectFromServer();
+    // Every connection is over soon, whatever it sent; the server does not read a long stream
+    // to its end.
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QLocalSocket::UnconnectedState, 3000);
+    QTRY_COMPARE(calls, expected);
+    // Past the time a connection is given, nothing more comes of it.
+    QTest::qWait(400);
+    QCOMPARE(calls, expected);
+
+    // And the channel still serves the next one.
+    QLocalSocket next;
+    next.connectToServer(socketPath());
+    QVERIFY(next.waitForConnected(1000));
+    next.write(LocalSocketChannel::request);
+    next.disconnectFromServer();
+    QTRY_COMPARE(calls, expected + 1);
+}
+
+// Clients that connect and say nothing, more than may be open at once, never keep out a
+// later start for the time they are given.
+void InstanceChannelTest::silentCrowdKeepsNobodyOut() {
+    startRunningCopy(1h);
+    std::vector<std::unique_ptr<QLocalSocket>> crowd;
+    for (int i = 0; i < 3 * LocalSocketChannel::maxOpen; ++i) {
+        crowd.push_back(std::make_unique<QLocalSocket>());
+        crowd.back()->connectToServer(socketPath());
+        QVERIFY(crowd.back()->waitForConnected(1000));
+        QTest::qWait(1);
+    }
+    QTRY_VERIFY(std::count_if(crowd.begin(), crowd.end(), [](const auto &s) {
+                    return s->state() == QLocalSocket::ConnectedState;
+                }) <= LocalSocketChannel::maxOpen);
+    auto other = newLock();
+    QCOMPARE(other->tryAcquire(), InstanceLock::Result::HeldByCopy);
+    LocalSocketChannel asking(*other, QStringLiteral("kojiban"));
+    QVERIFY(asking.askRunningCopy());
+    QTRY_COMPARE(calls, 1);
+}
+
+void InstanceChannelTest::laterStartAsksTheRunningCopy() {
+    startRunningCopy(2s);
+    // The later start is another process, as it is in use.
+    const pid_t child = fork();
+    if (child == 0) {
+        auto later = newLock();
+        if (later->tryAcquire() != InstanceLock::Result::HeldByCopy)
+            _exit(2);
+        LocalSocketChannel asking(*later, QStringLiteral("kojiban"));
+        _exit(asking.askRunningCopy() ? 0 : 1);
+    }
+    QTRY_COMPARE(calls, 1);
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+}
+
+// A copy that was killed leaves its socket; the next copy to hold the lock takes the place.
+void InstanceChannelTest::socketOfAKilledCopyIsTakenOver() {
+    const pid_t child = fork();
+    if (child == 0) {
+        auto held = newLock();
+        if (held->tryAcquire() != InstanceLock::Result::Acquired)
+            _exit(1);
+        LocalSocketChannel left(*held, QStringLiteral("kojiban"));
+        left.listen([] {});
+        _exit(left.path().isEmpty() ? 1 : 0); // dies listening
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QVERIFY(QFileInfo(socketPath()).exists());
+    startRunningCopy(2s);
+    auto later = newLock();
+    QCOMPARE(later->tryAcquire(), InstanceLock::Result::HeldByCopy);
+    QVERIFY(LocalSocketChannel(*later, QStringLiteral("kojiban")).askRunningCopy());
+    QTRY_COMPARE(calls, 1);
+}
+
+// A later start never opens, removes or replaces the running copy's socket, even if told to
+// listen.
+void InstanceChannelTest::onlyTheLockHolderListens() {
+    startRunningCopy(2s);
+    struct stat before {};
+    QCOMPARE(stat(QFile::encodeName(socketPath()).constData(), &before), 0);
+    auto later = newLock();
+    QCOMPARE(later->tryAcquire(), InstanceLock::Result::HeldByCopy);
+    LocalSocketChannel intruder(*later, QStringLiteral("kojiban"));
+    int intruderCalls = 0;
+    intruder.listen([&] { ++intruderCalls; });
+    QVERIFY(intruder.path().isEmpty());
+    intruder.close();
+    struct stat after {};
+    QCOMPARE(stat(QFile::encodeName(socketPath()).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QVERIFY(intruder.askRunningCopy());
+    QTRY_COMPARE(calls, 1);
+    QCOMPARE(intruderCalls, 0);
+}
+
+// A running copy that does not listen (it could not, or it is still starting): the later start
+// is told so, at once.
+void InstanceChannelTest::nobodyListening() {
+    lock = newLock();
+    QCOMPARE(lock->tryAcquire(), InstanceLock::Result::Acquired);
+    auto later = newLock();
+    QCOMPARE(later->tryAcquire(), InstanceLock::Result::HeldByCopy);
+    QVERIFY(!LocalSocketChannel(*later, QStringLiteral("kojiban")).askRunningCopy());
+}
+
+void InstanceChannelTest::closeRemovesTheSocket() {
+    startRunningCopy(2s);
+    QVERIFY(QFileInfo::exists(socketPath()));
+    channel->close();
+    QVERIFY(!QFileInfo::exists(socketPath()));
+    QVERIFY(channel->path().isEmpty());
+    auto later = newLock();
+    QCOMPARE(later->tryAcquire(), InstanceLock::Result::HeldByCopy);
+    QVERIFY(!LocalSocketChannel(*later, QStringLiteral("kojiban")).askRunningCopy());
+    QCOMPARE(calls, 0);
+}
+
+// The socket is open to its owner only, in a folder open to its owner only; and should another
+// user get a connection anyway, it is dropped unheard.
+void InstanceChannelTest::onlyThisUserGetsIn() {
+    startRunningCopy(2s);
+    struct stat info {};
+    QCOMPARE(stat(QFile::encodeName(socketPath()).constData(), &info), 0);
+    QVERIFY(S_ISSOCK(info.st_mode));
+    QCOMPARE(info.st_mode & 0777, 0700u);
+    QCOMPARE(info.st_uid, geteuid());
+    if (geteuid() != 0)
+        QSKIP("another user is needed to knock");
+    // Another user, made by root: 0 turned away at the door, 1 let in and heard out.
+    const auto knock = [path = socketPath()] {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(3);
+            QLocalSocket socket;
+            socket.connectToServer(path);
+            if (!socket.waitForConnected(1000))
+                _exit(0);
+            socket.write(LocalSocketChannel::request);
+            socket.disconnectFromServer();
+            if (socket.state() != QLocalSocket::UnconnectedState)
+                socket.waitForDisconnected(1000);
+            _exit(1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    QCOMPARE(knock(), 0);
+    // With the door left open, the request is heard out but not followed.
+    for (QString path = socketPath(); path.startsWith(temp->path()); path = QFileInfo(path).path())
+        QCOMPARE(chmod(QFile::encodeName(path).constData(), path == socketPath() ? 0777 : 0711), 0);
+    QCOMPARE(knock(), 1);
+    QTest::qWait(200);
+    QCOMPARE(calls, 0);
+    // The owner still is.
+    QLocalSocket owner;
+    owner.connectToServer(socketPath());
+    QVERIFY(owner.waitForConnected(1000));
+    owner.write(LocalSocketChannel::request);
+    owner.disconnectFromServer();
+    QTRY_COMPARE(calls, 1);
+}
+
+// A socket is named by text. Where the lock lies in a folder whose name is not valid UTF-8,
+// that name as text leads to another folder: nothing is opened or removed there, the lock still
+// holds, and a later start is only told that nobody listens.
+void InstanceChannelTest::noSocketWhereTheFolderIsNotText() {
+    const QByteArray temporary = QFile::encodeName(temp->path());
+    const QByteArray bytes = temporary + "/r\xff\xfe";
+    const QByteArray asText = temporary + "/r\xef\xbf\xbd\xef\xbf\xbd";
+    const auto removeMade = qScopeGuard([&] {
+        std::error_code ignored;
+        std::filesystem::remove_all(bytes.toStdString(), ignored); // QTemporaryDir would not
+    });
+    const QByteArray user = "/run/user/" + QByteArray::number(geteuid());
+    for (const QByteArray &root : {bytes, asText}) {
+        for (const QByteArray &folder :
+             {root, root + "/run", root + "/run/user", root + user, root + "/tmp"})
+            QCOMPARE(mkdir(folder.constData(), 0700), 0);
+        QCOMPARE(chmod((root + "/tmp").constData(), 01777), 0);
+    }
+    // Something of the user's own at the place the text would name.
+    const QByteArray theirs = asText + user + "/kojiban.socket";
+    QFile file(QFile::decodeName(theirs));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    UserInstanceLock held(QStringLiteral("kojiban"), bytes);
+    QCOMPARE(held.tryAcquire(), InstanceLock::Result::Acquired);
+    LocalSocketChannel running(held, QStringLiteral("kojiban"));
+    running.listen([this] { ++calls; });
+    QVERIFY(running.path().isEmpty());
+    QVERIFY(QFileInfo(QFile::decodeName(theirs)).isFile());
+    QCOMPARE(QDir(QFile::decodeName(asText + user))
+                 .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("kojiban.socket")});
+
+    UserInstanceLock later(QStringLiteral("kojiban"), bytes);
+    QCOMPARE(later.tryAcquire(), InstanceLock::Result::HeldByCopy);
+    QVERIFY(!LocalSocketChannel(later, QStringLiteral("kojiban")).askRunningCopy());
+    QCOMPARE(calls, 0);
+}
+
+QTEST_GUILESS_MAIN(InstanceChannelTest)
+#include "test_instance_channel.moc"
