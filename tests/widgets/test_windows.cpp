@@ -53,6 +53,7 @@ private slots:
     void copyPutsTheReadingOnTheClipboard();
     void fontsAskOnlyForInstalledFamilies_data();
     void fontsAskOnlyForInstalledFamilies();
+    void linksKeepNoTextDocument();
 
 private:
     void readStone(int stone);
@@ -442,6 +443,35 @@ void WindowsTest::fontsAskOnlyForInstalledFamilies() {
     QCOMPARE(font.families(), families);
     QCOMPARE(font.pointSizeF(), 8.25);
     QCOMPARE(QFontInfo(font).family(), families.first());
+}
+
+// QLabel makes a text document for a label that takes the focus, which costs every start-up a
+// few million instructions per link; a link draws its text itself. Shown, painted and focused
+// from the keyboard, each link is still reached with Tab and has made no document.
+void WindowsTest::linksKeepNoTextDocument() {
+    modHelp help(f->fake.urls);
+    const SharedPictures pictures;
+    frmAbout about(help, pictures);
+    const QList<QWidget *> windows = {&f->app->main(), &f->app->display(), &about,
+                                      &f->app->nagScreen()};
+    int links = 0;
+    for (QWidget *window : windows) {
+        window->show();
+        QApplication::setActiveWindow(window);
+        for (LinkLabel *link : window->findChildren<LinkLabel *>()) {
+            ++links;
+            QCOMPARE(link->focusPolicy(), Qt::TabFocus);
+            link->show();
+            link->setFocus(Qt::TabFocusReason);
+            QVERIFY(link->hasFocus());
+            link->grab();
+            for (const QObject *child : link->findChildren<QObject *>())
+                QVERIFY2(qstrcmp(child->metaObject()->className(), "QWidgetTextControl") != 0,
+                         qPrintable(window->objectName() + QLatin1Char('.') + link->objectName()));
+        }
+        window->hide();
+    }
+    QCOMPARE(links, 9);
 }
 
 QTEST_MAIN(WindowsTest)
