@@ -29,7 +29,11 @@ QPixmap ImageList::ListImages(int n) const {
             ratio = 2.0;
         }
     }
-    QImage image = QImageReader(chosen).read();
+    // Told the format by the name and not to guess it: guessing, Qt loads every image plug-in
+    // installed to ask whether it reads a PNG, before its own PNG reader does.
+    QImageReader reader(chosen, chosen.mid(chosen.lastIndexOf(QLatin1Char('.')) + 1).toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
     if (image.isNull())
         return {};
     image.setDevicePixelRatio(ratio);

@@ -14,6 +14,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QToolButton>
+
+#include <memory>
 
 using namespace kojiban;
 using namespace kojiban::test;
@@ -54,6 +59,8 @@ private slots:
     void fontsAskOnlyForInstalledFamilies_data();
     void fontsAskOnlyForInstalledFamilies();
     void linksKeepNoTextDocument();
+    // Last: it gives the application the program's style.
+    void menuBarArrowKeepsItsIcon();
 
 private:
     void readStone(int stone);
@@ -472,6 +479,26 @@ void WindowsTest::linksKeepNoTextDocument() {
         window->hide();
     }
     QCOMPARE(links, 9);
+}
+
+// The program's style hands a menu bar the icon of its overflow arrow unread, to be read when
+// drawn: a menu bar too narrow for its menus shows the arrow with Fusion's own icon.
+void WindowsTest::menuBarArrowKeepsItsIcon() {
+    setUpQtApplication();
+    QMainWindow window;
+    for (int i = 0; i < 12; ++i)
+        window.menuBar()->addMenu(QStringLiteral("Menu %1").arg(i));
+    window.setFixedWidth(150);
+    window.show();
+    QApplication::processEvents();
+    auto *arrow = window.menuBar()->findChild<QToolButton *>();
+    QVERIFY(arrow);
+    QVERIFY(arrow->isVisible());
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QIcon expected = fusion->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    for (const int side : {8, 16, 32})
+        QCOMPARE(arrow->icon().pixmap(side).toImage(), expected.pixmap(side).toImage());
+    QCOMPARE(arrow->icon().availableSizes(), expected.availableSizes());
 }
 
 QTEST_MAIN(WindowsTest)
