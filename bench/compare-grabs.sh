@@ -1,6 +1,7 @@
 #!/bin/bash
-# Compares two folders of pictures from bench/grab, pixel by pixel: lists each picture that
-# differs or is in one folder only, and ends with status 1 if any does.
+# Compares two folders from bench/grab or bench/grab-x.sh, pictures pixel by pixel and other files
+# byte for byte: lists each that differs or is in one folder only, and ends with status 1 if any
+# does.
 set -euo pipefail
 if [ $# -ne 2 ]; then
   echo "usage: compare-grabs.sh BEFORE_DIR AFTER_DIR" >&2
@@ -18,6 +19,12 @@ for name in names:
         print(f"only in one: {name}")
         differ += 1
         continue
+    if not name.endswith(".png"):
+        with open(a, "rb") as fa, open(b, "rb") as fb:
+            if fa.read() != fb.read():
+                print(f"differs: {name}")
+                differ += 1
+        continue
     ia, ib = Image.open(a).convert("RGBA"), Image.open(b).convert("RGBA")
     if ia.size != ib.size:
         print(f"size {ia.size} -> {ib.size}: {name}")
@@ -27,6 +34,6 @@ for name in names:
     if box:
         print(f"differs in {box}: {name}")
         differ += 1
-print(f"{len(names) - differ} of {len(names)} pictures the same")
+print(f"{len(names) - differ} of {len(names)} files the same")
 sys.exit(1 if differ else 0)
 PY

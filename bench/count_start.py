@@ -95,13 +95,15 @@ def count(build, name, keep_in=None):
     env["DISPLAY"] = display
     proc = None
     try:
+        log = open(os.path.join(home, "valgrind.log"), "w+")
         proc = subprocess.Popen(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out_file}",
-                                 *command], env=env, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
+                                 *command], env=env, stdout=subprocess.DEVNULL, stderr=log)
         deadline = time.monotonic() + MAP_TIMEOUT_S
         while role not in mapped_window_roles(env):
             if proc.poll() is not None:
-                fail(f"{name} ended before its window showed")
+                log.seek(0)
+                fail(f"{name} ended before its window showed:\n" +
+                     "".join(log.readlines()[-15:]))
             if time.monotonic() > deadline:
                 fail(f"{name} showed no window within {MAP_TIMEOUT_S} s")
             time.sleep(POLL_S)
