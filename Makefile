@@ -15,10 +15,12 @@ FUZZ_RUNS ?= 1000000
 # file, so that a report from a program that a test started (and whose status it may not look
 # at) still fails the run. Leaks: the program itself ends through _exit(0), where LeakSanitizer
 # never runs; the test programs end normally, Qt tidies up after itself there, and so any leak
-# reported is ours: no suppressions.
+# reported is ours: no suppressions. The sanitizer runtime's watch on dynamic TLS
+# (__tls_get_addr) is off: with Debian 12's glibc it can record a bogus block that crashes the
+# leak check's own tracer at exit ("Tracer caught signal 11"), a failure with no fault of ours.
 SANITIZER_LOGS = $(abspath $(ASAN_BUILD))/sanitizer-reports
 SANITIZER_ENV = \
-  ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:log_path=$(SANITIZER_LOGS)/asan \
+  ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0:log_path=$(SANITIZER_LOGS)/asan \
   UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1:log_path=$(SANITIZER_LOGS)/ubsan
 
 .PHONY: all deps configure build run check test package screenshots bench fuzz clean FORCE

@@ -5,12 +5,77 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QIconEngine>
+#include <QMenuBar>
 #include <QPointer>
+#include <QProxyStyle>
 
 namespace kojiban {
 
+namespace {
+
+// The icon of the arrow button a menu bar shows when its items do not fit, read from its files
+// only when it is first drawn: a menu bar asks for it when made, and reading its pictures costs
+// start-up the loading of every image plug-in installed, for a button that a window wide enough
+// for its menus never shows.
+class LoadedWhenDrawn : public QIconEngine {
+public:
+    LoadedWhenDrawn(const QStyle *style, QStyle::StandardPixmap which)
+        : style_(style)
+        , which_(which) {}
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        return icon().pixmap(size, scale, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+        return icon().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QIconEngine *clone() const override { return new LoadedWhenDrawn(style_, which_); }
+
+private:
+    const QIcon &icon() {
+        if (!loaded_) {
+            icon_ = style_->standardIcon(which_);
+            loaded_ = true;
+        }
+        return icon_;
+    }
+
+    const QStyle *style_;
+    QStyle::StandardPixmap which_;
+    bool loaded_ = false;
+    QIcon icon_;
+};
+
+class ProgramStyle : public QProxyStyle {
+public:
+    ProgramStyle()
+        : QProxyStyle(QStringLiteral("Fusion")) {}
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption *option,
+                       const QWidget *widget) const override {
+        if (which == SP_ToolBarHorizontalExtensionButton && qobject_cast<const QMenuBar *>(widget))
+            return QIcon(new LoadedWhenDrawn(baseStyle(), which));
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+};
+
+} // namespace
+
 void setUpQtApplication() {
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new ProgramStyle);
     QApplication::setQuitOnLastWindowClosed(false);
 }
 

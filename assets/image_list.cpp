@@ -1,5 +1,7 @@
 #include "image_list.h"
 
+#include "icon_pixels.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -27,7 +29,11 @@ QPixmap ImageList::ListImages(int n) const {
             ratio = 2.0;
         }
     }
-    QImage image = QImageReader(chosen).read();
+    // Told the format by the name and not to guess it: guessing, Qt loads every image plug-in
+    // installed to ask whether it reads a PNG, before its own PNG reader does.
+    QImageReader reader(chosen, chosen.mid(chosen.lastIndexOf(QLatin1Char('.')) + 1).toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
     if (image.isNull())
         return {};
     image.setDevicePixelRatio(ratio);
@@ -48,11 +54,23 @@ namespace {
 
 // Every size from 16 to 256 pixels, so that title bars, task bars and task switchers each find
 // theirs instead of enlarging the 32-pixel picture. One icon for all the windows: a new icon per
-// window would be converted afresh by the window system plug-in each time.
+// window would be converted afresh by the window system plug-in each time. The pixels are ready
+// as a decoded PNG would hold them: nothing is decoded or copied here.
 QIcon iconInAllSizes() {
     QIcon sizes;
-    for (const int size : {16, 32, 48, 64, 128, 256})
-        sizes.addFile(QStringLiteral(":/icon/kojiban-%1.png").arg(size), QSize(size, size));
+    for (int i = 0; i < iconSizeCount; ++i) {
+        const IconSize &size = iconSizes[i];
+        const QImage pixels(reinterpret_cast<const uchar *>(size.pixels), size.side, size.side,
+                            QImage::Format_RGB32);
+        sizes.addPixmap(QPixmap::fromImage(pixels, Qt::NoFormatConversion));
+        // On a high-density screen the sharper picture of a size joins it, as QIcon::addFile
+        // would add it: the window system is offered the same pictures either way.
+        if (qGuiApp && qGuiApp->devicePixelRatio() > 1.0) {
+            const QString sharper = QStringLiteral(":/icon/kojiban-%1@2x.png").arg(size.side);
+            if (QFile::exists(sharper))
+                sizes.addFile(sharper, QSize(size.side, size.side));
+        }
+    }
     return sizes;
 }
 

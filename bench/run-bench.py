@@ -23,6 +23,8 @@ import tempfile
 import threading
 import time
 
+from count_start import count as count_instructions
+
 ROUNDS = 15
 READINGS = 20
 SOAK_READINGS = 1000
@@ -293,6 +295,9 @@ def main():
         shutil.rmtree(home, ignore_errors=True)
         shutil.rmtree(runtime, ignore_errors=True)
 
+    # Start-up without the clock's noise: instructions to the idle main window, under callgrind.
+    instructions = {name: count_instructions(build, name) for name in ("kojiban", "bare")}
+
     # The soak: in-process, offscreen, on the test clock.
     soak_env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     out = subprocess.run([soak, str(SOAK_READINGS)], env=soak_env, capture_output=True,
@@ -327,6 +332,9 @@ def main():
          f"{start_bare:.3f}", f"ratio {bare_ratio:.3f}", "<= 1.10"),
         ("  bare window: fastest / slowest (s)", "",
          f"{min(startup['bare']):.3f} / {max(startup['bare']):.3f}", "", ""),
+        ("start to idle main window against the bare one, callgrind (million instructions)",
+         f"{instructions['kojiban'] / 1e6:.1f}", f"{instructions['bare'] / 1e6:.1f}",
+         f"+{(instructions['kojiban'] - instructions['bare']) / 1e6:.1f} million", "<= +10"),
         ("idle main window: VmRSS (MiB)", f"{mib(rss_k):.1f}", f"{mib(rss_b):.1f}",
          f"+{rss_delta:.1f} MiB", "<= +8 MiB"),
         ("idle main window: VmHWM (MiB)", f"{mib(hwm_k):.1f}", f"{mib(hwm_b):.1f}",
@@ -356,7 +364,9 @@ def main():
         print("  ".join(cell.ljust(width) for cell, width in zip(row, widths)).rstrip())
     print(f"startup_ratio={startup_ratio:.3f} bare_startup_ratio={bare_ratio:.3f} rss_delta_mib={rss_delta:.2f} "
           f"pause_cpu_s={cpu_mean:.3f} pause_s={pause_median:.3f} "
-          f"soak_growth_mib={soak_growth:.2f}")
+          f"soak_growth_mib={soak_growth:.2f} "
+          f"startup_instructions={instructions['kojiban']} "
+          f"bare_startup_instructions={instructions['bare']}")
 
 
 if __name__ == "__main__":

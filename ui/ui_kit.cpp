@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
 
 namespace kojiban {
 
@@ -108,6 +110,14 @@ Paragraph *addParagraph(QWidget *parent, const char *name, const QString &text, 
 LinkLabel::LinkLabel(QWidget *parent, const QCursor &cursor)
     : QLabel(parent) {
     setCursor(cursor);
+}
+
+void LinkLabel::setLinkText(const QString &text) {
+    // QLabel gives a label that takes the focus a text document of its own when its text is set,
+    // when it is polished and when it gets the focus; a link draws its few lines without one.
+    // The focus policy follows the text, so that setText() does not see it.
+    setFocusPolicy(Qt::NoFocus);
+    setText(text);
     // Reached with Tab after the window's other controls; a click does not move the focus.
     setFocusPolicy(Qt::TabFocus);
 }
@@ -143,13 +153,17 @@ bool isPressKey(const QKeyEvent *event) {
 }
 
 // Without a visible focus a keyboard user cannot tell which control a key will press.
-void drawFocusFrame(QWidget *widget, const QColor &color, int inset) {
-    QPainter painter(widget);
+void drawFocusFrame(QPainter &painter, const QWidget *widget, const QColor &color, int inset) {
     QPen pen(color);
     pen.setStyle(Qt::DotLine);
     pen.setWidth(inset > 0 ? 2 : 1);
     painter.setPen(pen);
     painter.drawRect(widget->rect().adjusted(inset, inset, -inset - 1, -inset - 1));
+}
+
+void drawFocusFrame(QWidget *widget, const QColor &color, int inset) {
+    QPainter painter(widget);
+    drawFocusFrame(painter, widget, color, inset);
 }
 
 } // namespace
@@ -162,10 +176,56 @@ void LinkLabel::keyPressEvent(QKeyEvent *event) {
     QLabel::keyPressEvent(event);
 }
 
-void LinkLabel::paintEvent(QPaintEvent *event) {
-    QLabel::paintEvent(event);
+void LinkLabel::paintEvent(QPaintEvent *) {
+    // Laid out as QLabel's text document lays out plain text, so that every line stays where it
+    // was, at every scale: lines as wide as the label, one below the other from its top, each
+    // with its leading, drawn from the label's top-left corner, in a font without a paint device
+    // as the document's is.
+    const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    QTextOption option(QStyle::visualAlignment(layoutDirection(), alignment()));
+    option.setWrapMode(wordWrap() ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    QTextLayout layout(text(), font());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal top = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(area.width());
+        line.setPosition(QPointF(0, top));
+        top += line.height();
+    }
+    layout.endLayout();
+
+    QPainter painter(this);
+    const QPalette::ColorGroup group = !isEnabled()       ? QPalette::Disabled
+                                       : isActiveWindow() ? QPalette::Active
+                                                          : QPalette::Inactive;
+    painter.setPen(palette().color(group, isEnabled() ? foregroundRole() : QPalette::Text));
+    painter.setClipRect(area);
+    layout.draw(&painter, area.topLeft());
+    painter.setClipping(false);
     if (hasFocus())
-        drawFocusFrame(this, palette().color(QPalette::WindowText), 0);
+        drawFocusFrame(painter, this, palette().color(QPalette::WindowText), 0);
+}
+
+bool LinkLabel::event(QEvent *event) {
+    // QLabel makes the text document when it is polished, too.
+    if (event->type() != QEvent::Polish)
+        return QLabel::event(event);
+    const Qt::FocusPolicy policy = focusPolicy();
+    setFocusPolicy(Qt::NoFocus);
+    const bool handled = QLabel::event(event);
+    setFocusPolicy(policy);
+    return handled;
+}
+
+void LinkLabel::focusInEvent(QFocusEvent *event) {
+    // Past QLabel, which would make the text document here.
+    QFrame::focusInEvent(event);
+}
+
+void LinkLabel::focusOutEvent(QFocusEvent *event) {
+    QFrame::focusOutEvent(event);
 }
 
 void shrinkToFit(QLabel *label, QSize room) {
@@ -189,7 +249,10 @@ void shrinkToFit(QLabel *label, QSize room) {
 LinkLabel *addLink(QWidget *parent, const char *name, const QString &text, const Twips &where,
                    const QFont &font, const QColor &color, const QCursor &cursor) {
     auto *label = new LinkLabel(parent, cursor);
-    setUp(label, name, text, where, font, color);
+    setUp(label, name, QString(), where, font, color);
+    label->setLinkText(text);
+    if (where.width == 0)
+        label->adjustSize();
     return label;
 }
 

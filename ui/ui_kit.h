@@ -70,6 +70,8 @@ class LinkLabel : public QLabel {
     Q_OBJECT
 public:
     LinkLabel(QWidget *parent, const QCursor &cursor);
+    // Sets the text, and with it the focus from the keyboard.
+    void setLinkText(const QString &text);
 
 signals:
     void clicked();
@@ -79,6 +81,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     bool pressed_ = false;

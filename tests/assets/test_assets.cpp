@@ -2,6 +2,8 @@
 // their size from the pictures, and the cursors' hot spots are fixed in code, so pixel sizes and
 // the fingertip row are contracts, not looks.
 
+#include "assets/icon_pixels.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -127,6 +129,7 @@ private slots:
     void stonesAreExactlyFiftyPairs();
     void icon_data();
     void icon();
+    void iconPixelsAreItsPictures();
     void cursor_data();
     void cursor();
     void cursorVariantsShareOneShape();
@@ -246,6 +249,24 @@ void TestAssets::icon() {
     QCOMPARE(image.pixel(0, 0), qRgb(0, 0, 0));
     QCOMPARE(image.pixel(size - 1, size - 1), qRgb(0, 0, 0));
     QVERIFY(red > size * size / 10);
+}
+
+// The windows' icon comes from pixels made at build time from the PNG files, not from the files:
+// every size, in order, the same pixel for pixel as its file decoded.
+void TestAssets::iconPixelsAreItsPictures() {
+    const int sides[] = {16, 32, 48, 64, 128, 256};
+    QCOMPARE(kojiban::iconSizeCount, int(std::size(sides)));
+    for (int i = 0; i < kojiban::iconSizeCount; ++i) {
+        const kojiban::IconSize &size = kojiban::iconSizes[i];
+        QCOMPARE(size.side, sides[i]);
+        const QImage pixels(reinterpret_cast<const uchar *>(size.pixels), size.side, size.side,
+                            QImage::Format_RGB32);
+        const QImage decoded =
+            QImage::fromData(resource(QStringLiteral(":/icon/kojiban-%1.png").arg(size.side)),
+                             "PNG")
+                .convertToFormat(QImage::Format_RGB32);
+        QVERIFY2(pixels == decoded, qPrintable(QString::number(size.side)));
+    }
 }
 
 void TestAssets::cursor_data() {

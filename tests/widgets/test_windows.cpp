@@ -14,6 +14,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QToolButton>
+
+#include <memory>
 
 using namespace kojiban;
 using namespace kojiban::test;
@@ -55,6 +60,9 @@ private slots:
     void fontsAskOnlyForInstalledFamilies();
     void firstWindowIsPlacedByTheFrameItWillGet_data();
     void firstWindowIsPlacedByTheFrameItWillGet();
+    void linksKeepNoTextDocument();
+    // Last: it gives the application the program's style.
+    void menuBarArrowKeepsItsIcon();
 
 private:
     void readStone(int stone);
@@ -478,6 +486,55 @@ void WindowsTest::firstWindowIsPlacedByTheFrameItWillGet() {
     }
     QCOMPARE(asked, answered ? 1 : 2);
     setFrameExtentsQuery(nullptr);
+}
+
+// QLabel makes a text document for a label that takes the focus, which costs every start-up a
+// few million instructions per link; a link draws its text itself. Shown, painted and focused
+// from the keyboard, each link is still reached with Tab and has made no document.
+void WindowsTest::linksKeepNoTextDocument() {
+    modHelp help(f->fake.urls);
+    const SharedPictures pictures;
+    frmAbout about(help, pictures);
+    const QList<QWidget *> windows = {&f->app->main(), &f->app->display(), &about,
+                                      &f->app->nagScreen()};
+    int links = 0;
+    for (QWidget *window : windows) {
+        window->show();
+        QApplication::setActiveWindow(window);
+        for (LinkLabel *link : window->findChildren<LinkLabel *>()) {
+            ++links;
+            QCOMPARE(link->focusPolicy(), Qt::TabFocus);
+            link->show();
+            link->setFocus(Qt::TabFocusReason);
+            QVERIFY(link->hasFocus());
+            link->grab();
+            for (const QObject *child : link->findChildren<QObject *>())
+                QVERIFY2(qstrcmp(child->metaObject()->className(), "QWidgetTextControl") != 0,
+                         qPrintable(window->objectName() + QLatin1Char('.') + link->objectName()));
+        }
+        window->hide();
+    }
+    QCOMPARE(links, 9);
+}
+
+// The program's style hands a menu bar the icon of its overflow arrow unread, to be read when
+// drawn: a menu bar too narrow for its menus shows the arrow with Fusion's own icon.
+void WindowsTest::menuBarArrowKeepsItsIcon() {
+    setUpQtApplication();
+    QMainWindow window;
+    for (int i = 0; i < 12; ++i)
+        window.menuBar()->addMenu(QStringLiteral("Menu %1").arg(i));
+    window.setFixedWidth(150);
+    window.show();
+    QApplication::processEvents();
+    auto *arrow = window.menuBar()->findChild<QToolButton *>();
+    QVERIFY(arrow);
+    QVERIFY(arrow->isVisible());
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QIcon expected = fusion->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
+    for (const int side : {8, 16, 32})
+        QCOMPARE(arrow->icon().pixmap(side).toImage(), expected.pixmap(side).toImage());
+    QCOMPARE(arrow->icon().availableSizes(), expected.availableSizes());
 }
 
 QTEST_MAIN(WindowsTest)
