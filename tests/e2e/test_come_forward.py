@@ -140,6 +140,9 @@ RUNTIME = {
 }
 
 
+# Under a window manager, which settles who has the keyboard as the later start's box goes: with
+# none, that box's last focus request may reach the X server after the running copy's.
+@pytest.mark.parametrize("wm", ["openbox"])
 @pytest.mark.parametrize("first,second", [("set", "unset"), ("unset", "set"), ("set", "relative"),
                                           ("elsewhere", "set")])
 def test_guard_whatever_the_runtime_folder(desktop_session, first, second):
