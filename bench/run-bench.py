@@ -23,7 +23,7 @@ import tempfile
 import threading
 import time
 
-from count_start import count as count_instructions
+from count_start import count as count_instructions, start_x_server
 
 ROUNDS = 15
 READINGS = 20
@@ -169,22 +169,6 @@ def cpu_ticks(pid):
     with open(f"/proc/{pid}/stat") as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
     return int(fields[11]) + int(fields[12])  # utime + stime, after the name
-
-
-def start_x_server():
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp"], pass_fds=(write_end,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    with os.fdopen(read_end, "rb") as pipe:
-        while not number.endswith(b"\n"):
-            chunk = pipe.read(1)
-            if not chunk:
-                fail("Xvfb did not start")
-            number += chunk
-    return xvfb, ":" + number.decode().strip()
 
 
 def stop(proc):

@@ -2,9 +2,6 @@
 desktop runs a clipboard manager that keeps a program's clipboard (here Xfce's clipman, which
 copies the clipboard as it changes and holds the freedesktop CLIPBOARD_MANAGER selection)."""
 
-import os
-import signal
-import subprocess
 import time
 
 import pytest
@@ -13,6 +10,7 @@ from Xlib import display as xdisplay
 
 from harness.checks import expect_client, expect_nag
 from harness.display import need
+from harness.wm import start_desktop_program, stop_desktop_program
 from harness.waiting import QUICK, STARTUP, WINDOW, Timeout, poll, scaled
 
 
@@ -22,21 +20,8 @@ class ClipboardManager:
 
     def __init__(self, screen, work):
         need("xfce4-clipman", "dbus-run-session")
-        home = os.path.join(work, "clipman")
-        for folder in ("config", "run"):
-            os.makedirs(os.path.join(home, folder), exist_ok=True)
-        os.chmod(os.path.join(home, "run"), 0o700)
-        self.log_path = os.path.join(work, "clipman.log")
-        environment = {
-            "DISPLAY": screen.name, "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, "config"),
-            "XDG_RUNTIME_DIR": os.path.join(home, "run"), "PATH": "/usr/bin:/bin",
-            "NO_AT_BRIDGE": "1",
-        }
-        with open(self.log_path, "wb") as log:
-            self.process = subprocess.Popen(["dbus-run-session", "--", "xfce4-clipman"],
-                                            env=environment, stdout=log,
-                                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                                            start_new_session=True)
+        self.process, self.log_path = start_desktop_program(
+            "clipman", ["dbus-run-session", "--", "xfce4-clipman"], screen, work)
         x = screen.x
         manager = x.intern_atom("CLIPBOARD_MANAGER")
         if not poll(lambda: x.get_selection_owner(manager) != X.NONE, STARTUP, interval=0.05):
@@ -44,11 +29,7 @@ class ClipboardManager:
             raise RuntimeError("xfce4-clipman took no CLIPBOARD_MANAGER selection")
 
     def stop(self):
-        try:
-            os.killpg(self.process.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        self.process.wait(timeout=5)
+        stop_desktop_program(self.process)
 
 
 def clipboard_text(screen_name, seconds=WINDOW):

@@ -22,6 +22,23 @@ def need(*tools):
         raise RuntimeError(f"{', '.join(missing)} missing; run scripts/install-deps")
 
 
+
+def connect(name):
+    """A python-xlib connection to the display and its root window, waiting up to 10 s for the
+    server to answer. Windows come and go while the desktop is looked at: a request about one
+    that has gone is not an error of the case."""
+    deadline = Timeout(scaled(10))
+    while True:
+        try:
+            x = xdisplay.Display(name)
+            break
+        except Exception:
+            if deadline.over():
+                raise
+            time.sleep(0.05)
+    x.set_error_handler(lambda error, request: None)
+    return x, x.screen().root
+
 class Xvfb:
     """An X server of the case's own on the first free display (Xvfb picks it: -displayfd)."""
 
@@ -52,19 +69,7 @@ class Xvfb:
             self.process.wait()
             raise RuntimeError(f"Xvfb did not start: {self._log_tail()}")
         self.name = f":{number.decode()}"
-        deadline = Timeout(scaled(10))
-        while True:
-            try:
-                self.x = xdisplay.Display(self.name)
-                break
-            except Exception:
-                if deadline.over():
-                    raise
-                time.sleep(0.05)
-        # Windows come and go while the desktop is looked at: a request about one that has gone
-        # is not an error of the case.
-        self.x.set_error_handler(lambda error, request: None)
-        self.root = self.x.screen().root
+        self.x, self.root = connect(self.name)
 
     def _log_tail(self):
         with open(self.log_path, errors="replace") as log:
@@ -95,17 +100,7 @@ class XServer:
     def __init__(self, name, width, height):
         self.name = name
         self.width, self.height = width, height
-        deadline = Timeout(scaled(10))
-        while True:
-            try:
-                self.x = xdisplay.Display(name)
-                break
-            except Exception:
-                if deadline.over():
-                    raise
-                time.sleep(0.05)
-        self.x.set_error_handler(lambda error, request: None)
-        self.root = self.x.screen().root
+        self.x, self.root = connect(name)
 
     def stop(self):
         try:

@@ -33,6 +33,45 @@ MANAGERS = {
 }
 
 
+
+def start_desktop_program(name, command, screen, work):
+    """Starts a program of the desktop's own (a window manager, a clipboard manager) on the
+    screen, with a home of its own under work/NAME and its output in work/NAME.log. It runs in
+    a session of its own, so that stop_desktop_program() ends it with all it started.
+    Returns (process, log path)."""
+    home = os.path.join(work, name)
+    for folder in ("config", "run"):
+        os.makedirs(os.path.join(home, folder), exist_ok=True)
+    os.chmod(os.path.join(home, "run"), 0o700)
+    log_path = os.path.join(work, f"{name}.log")
+    environment = {
+        "DISPLAY": screen.name, "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, "config"),
+        "XDG_RUNTIME_DIR": os.path.join(home, "run"), "PATH": "/usr/bin:/bin",
+        "NO_AT_BRIDGE": "1",
+    }
+    with open(log_path, "wb") as log:
+        process = subprocess.Popen(command, env=environment, stdout=log,
+                                   stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                   start_new_session=True)
+    return process, log_path
+
+
+def stop_desktop_program(process):
+    """Ends the program's session: politely, then for good two seconds later."""
+    try:
+        os.killpg(process.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        pass
+    try:
+        process.wait(timeout=2)
+    except subprocess.TimeoutExpired:
+        pass
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    process.wait()
+
 class WindowManager:
     def __init__(self, key, screen, desktop, work):
         if key not in MANAGERS:
@@ -42,21 +81,7 @@ class WindowManager:
         self.key = key
         self.name = manager.name
         self.desktop = desktop
-        home = os.path.join(work, "wm")
-        for folder in ("config", "run"):
-            os.makedirs(os.path.join(home, folder), exist_ok=True)
-        os.chmod(os.path.join(home, "run"), 0o700)
-        self.log_path = os.path.join(work, "wm.log")
-        environment = {
-            "DISPLAY": screen.name, "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, "config"),
-            "XDG_RUNTIME_DIR": os.path.join(home, "run"), "PATH": "/usr/bin:/bin",
-            "NO_AT_BRIDGE": "1",
-        }
-        with open(self.log_path, "wb") as log:
-            # A session of its own, so that stop() ends the manager with all it started.
-            self.process = subprocess.Popen(manager.command, env=environment, stdout=log,
-                                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                                            start_new_session=True)
+        self.process, self.log_path = start_desktop_program("wm", manager.command, screen, work)
         deadline = Timeout(scaled(20))
         while desktop.wm_name() != self.name:
             self._expect_starting(deadline, "take the screen")
@@ -103,16 +128,4 @@ class WindowManager:
             f"{self.name} is no longer running: {self._log_tail()}"
 
     def stop(self):
-        try:
-            os.killpg(self.process.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        try:
-            self.process.wait(timeout=2)
-        except subprocess.TimeoutExpired:
-            pass
-        try:
-            os.killpg(self.process.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        self.process.wait()
+        stop_desktop_program(self.process)
