@@ -1,7 +1,7 @@
 #include "application.h"
 
-#include "accessibility.h"
 #include "links/update_reminder.h"
+#include "windows/accessibility.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -81,20 +81,19 @@ void setUpQtApplication() {
 
 Application::Application(Services &services)
     : services_(services)
-    , help_(services.urls)
-    , kanji_(services.random)
-    , referral_(services.messages, help_)
-    , flow_(*this, kanji_, services.clock, popups_)
-    , main_([this] { return loadMain(); })
-    , display_([this] { return loadDisplay(); })
-    , nag_([this] { return loadNagScreen(); })
-    , about_([this] { return new frmAbout(help_, pictures_); }) {
+    , pages_(services.urls)
+    , referral_(services.messages, pages_)
+    , flow_(*this, services.random, services.clock, popups_)
+    , mainWindow_([this] { return loadMainWindow(); })
+    , resultWindow_([this] { return loadResultWindow(); })
+    , closingScreen_([this] { return loadClosingScreen(); })
+    , about_([this] { return new AboutBox(pages_, pictures_); }) {
     installAccessibility();
 }
 
 Application::~Application() = default;
 
-void Application::StartApplication() {
+void Application::start() {
     switch (services_.instanceLock.tryAcquire()) {
     case InstanceLock::Result::Acquired:
         // From here on, so that a later start also finds the update reminder's question.
@@ -105,7 +104,7 @@ void Application::StartApplication() {
         // read it, the copy they are looking for comes forward.
         services_.messages.inform(nullptr, QStringLiteral("Application is already running"));
         services_.instanceChannel.askRunningCopy();
-        QuitApplication();
+        quit();
         return;
     case InstanceLock::Result::Unavailable:
         // The user learns what is in the way, and is not kept out because of it.
@@ -113,78 +112,75 @@ void Application::StartApplication() {
         break;
     }
     services_.random.seedFromTimeOfDay();
-    UpdateReminder(services_.settings, services_.clock, services_.messages, help_);
-    main().show();
-    CoBrand_Randomize();
+    remindOfUpdate(services_.settings, services_.clock, services_.messages, pages_);
+    mainWindow().show();
+    chooseBanner();
 }
 
-void Application::CoBrand_Randomize() {
-    intCoBrandRandomNumber = coBrandNumberFor(services_.random.next());
-    main().banners.apply(bannerActionFor(intCoBrandRandomNumber));
+void Application::chooseBanner() {
+    coBrandNumber_ = coBrandNumberFor(services_.random.next());
+    mainWindow().applyBannerAction(bannerActionFor(coBrandNumber_));
 }
 
-void Application::QuitApplication() {
+void Application::quit() {
+    // Once only: unloading the closing screen leads here again, and a call after the end (where
+    // ending returns, as it does under test) must end nothing again.
+    if (quitting_)
+        return;
     quitting_ = true;
     about_.release();
-    unloadDisplay();
-    // A call after the end (where ending returns, as it does under test) ends nothing again.
-    if (ended_)
-        return;
-    unloadMain();
-    unloadNagScreen();
-    // The closing screen's unload step re-enters the quit, and that inner call ends the process:
-    // this outer pass must not end it a second time.
-    if (ended_)
-        return;
-    ended_ = true;
+    unloadResultWindow();
+    unloadMainWindow();
+    unloadClosingScreen();
     // The channel first: once the lock is free, a new copy may open its own at the same place.
     services_.instanceChannel.close();
     services_.instanceLock.release();
     services_.processExit.end(0);
 }
 
-void Application::unloadMain() {
+void Application::unloadMainWindow() {
     flow_.abandon();
-    if (main_.release())
+    if (mainWindow_.release())
         leavingStep();
 }
 
-void Application::unloadDisplay() {
-    if (display_.release())
+void Application::unloadResultWindow() {
+    if (resultWindow_.release())
         leavingStep();
 }
 
-void Application::unloadNagScreen() {
-    if (nag_.release())
-        QuitApplication();
+void Application::unloadClosingScreen() {
+    // Leaving the closing screen leaves the program.
+    if (closingScreen_.release())
+        quit();
 }
 
 void Application::leavingStep() {
     // While quitting, nothing may reach the screen any more.
     if (!quitting_)
-        showNagScreen();
+        showClosingScreen();
 }
 
-void Application::showNagScreen() {
-    frmNagScreen2 &nag = nag_.get();
+void Application::showClosingScreen() {
+    ClosingScreen &nag = closingScreen_.get();
     nag.showTopmost();
     // The user has just left the window that had the keyboard: Enter or Space now presses Exit
     // here rather than going to whichever window the desktop picks next.
     nag.activateWindow();
 }
 
-void Application::hideNagScreen() {
-    if (frmNagScreen2 *loaded = nag_.loaded()) {
+void Application::hideClosingScreen() {
+    if (ClosingScreen *loaded = closingScreen_.loaded()) {
         loaded->hide();
         return;
     }
     // First use: loaded, never shown, so it never reaches the screen.
-    nag_.get();
+    closingScreen_.get();
 }
 
 void Application::showAbout(QWidget *owner) {
     const QPointer<QWidget> openedBy = owner;
-    frmAbout &about = about_.get();
+    AboutBox &about = about_.get();
     // Owned by the window that opened it, so that the window manager keeps it above that one.
     about.setParent(owner, about.windowFlags());
     centreOnScreen(&about);
@@ -197,14 +193,14 @@ void Application::showAbout(QWidget *owner) {
 }
 
 void Application::goBack() {
-    frmMain &mainWindow = main();
-    mainWindow.showIdle();
+    MainWindow &window = mainWindow();
+    window.showIdle();
     // Unloaded without its leaving step: showing the closing screen only to hide it again at
     // once would be no change on the screen, but a window manager that handles the map request
     // after the unmap leaves it up. It ends loaded and hidden all the same.
-    display_.release();
-    bringForward(mainWindow, mainWindow.PicKanji);
-    hideNagScreen();
+    resultWindow_.release();
+    bringForward(window, window.initialFocus());
+    hideClosingScreen();
 }
 
 void Application::bringForward(QWidget &window, QWidget *focus) {
@@ -219,9 +215,9 @@ QWidget *Application::windowInUse() const {
     // A box open on a window is where the user was: the About box, a message.
     if (QWidget *box = QApplication::activeModalWidget())
         return box;
-    for (QWidget *window :
-         {static_cast<QWidget *>(nag_.loaded()), static_cast<QWidget *>(display_.loaded()),
-          static_cast<QWidget *>(main_.loaded())}) {
+    for (QWidget *window : {static_cast<QWidget *>(closingScreen_.loaded()),
+                            static_cast<QWidget *>(resultWindow_.loaded()),
+                            static_cast<QWidget *>(mainWindow_.loaded())}) {
         if (window && window->isVisible())
             return window;
     }
@@ -255,53 +251,51 @@ void Application::comeForward() {
 }
 
 void Application::showPleaseWait() {
-    main().showWaiting();
+    mainWindow().showWaiting();
 }
 
-void Application::showReading(const modKanji &reading) {
-    frmDisplay &result = display();
-    result.showReading(main().IMGKanji.ListImages(reading.intKanjiNumber),
-                       reading.strKanjiEnglishName, reading.strKanjiJapaneseName,
-                       reading.strKanjiDescription);
-    main().hide();
-    hideNagScreen();
-    bringForward(result, result.cmdOK);
+void Application::showReading(const KanjiStone &stone) {
+    ResultWindow &result = resultWindow();
+    result.showReading(pictures_.stonePicture(stone.number), stone);
+    mainWindow().hide();
+    hideClosingScreen();
+    bringForward(result, result.initialFocus());
 }
 
-frmMain *Application::loadMain() {
-    auto *form = new frmMain(help_, pictures_);
+MainWindow *Application::loadMainWindow() {
+    auto *form = new MainWindow(pages_, pictures_);
     centreOnScreen(form);
     form->installEventFilter(this);
     // Queued: the reading waits in an event loop of its own, which must not run inside the
     // picture's mouse handler. A click whose window was closed meanwhile is dropped.
     connect(
-        form, &frmMain::PicKanji_Click, form,
+        form, &MainWindow::drawRequested, form,
         [this, form] {
-            if (main_.loaded() == form)
-                flow_.PicKanji_Click();
+            if (mainWindow_.loaded() == form)
+                flow_.drawStone();
         },
         Qt::QueuedConnection);
-    connect(form, &frmMain::mnuExit_Click, this, &Application::unloadMain);
-    connect(form, &frmMain::mnuAbout_Click, this, [this, form] { showAbout(form); });
+    connect(form, &MainWindow::exitRequested, this, &Application::unloadMainWindow);
+    connect(form, &MainWindow::aboutRequested, this, [this, form] { showAbout(form); });
     return form;
 }
 
-frmDisplay *Application::loadDisplay() {
-    auto *form = new frmDisplay(help_, pictures_);
+ResultWindow *Application::loadResultWindow() {
+    auto *form = new ResultWindow(pages_, pictures_);
     centreOnScreen(form);
     form->installEventFilter(this);
-    connect(form, &frmDisplay::cmdOK_Click, this, &Application::goBack);
-    connect(form, &frmDisplay::cmdExit_Click, this, &Application::unloadDisplay);
-    connect(form, &frmDisplay::mnuAbout_Click, this, [this, form] { showAbout(form); });
+    connect(form, &ResultWindow::backRequested, this, &Application::goBack);
+    connect(form, &ResultWindow::exitRequested, this, &Application::unloadResultWindow);
+    connect(form, &ResultWindow::aboutRequested, this, [this, form] { showAbout(form); });
     return form;
 }
 
-frmNagScreen2 *Application::loadNagScreen() {
+ClosingScreen *Application::loadClosingScreen() {
     auto *form =
-        new frmNagScreen2(help_, pictures_, referral_, services_.messages, services_.random);
+        new ClosingScreen(pages_, pictures_, referral_, services_.messages, services_.random);
     form->installEventFilter(this);
-    connect(form, &frmNagScreen2::cmdClose_Click, this, &Application::QuitApplication);
-    form->Form_Load();
+    connect(form, &ClosingScreen::exitRequested, this, &Application::quit);
+    form->prepare();
     return form;
 }
 
@@ -309,12 +303,12 @@ bool Application::eventFilter(QObject *watched, QEvent *event) {
     // The close box unloads the window, whatever kind it is.
     if (event->type() == QEvent::Close) {
         event->ignore();
-        if (watched == main_.loaded())
-            unloadMain();
-        else if (watched == display_.loaded())
-            unloadDisplay();
-        else if (watched == nag_.loaded())
-            unloadNagScreen();
+        if (watched == mainWindow_.loaded())
+            unloadMainWindow();
+        else if (watched == resultWindow_.loaded())
+            unloadResultWindow();
+        else if (watched == closingScreen_.loaded())
+            unloadClosingScreen();
         return true;
     }
     return QObject::eventFilter(watched, event);

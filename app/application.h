@@ -2,16 +2,16 @@
 
 #include "assets/image_list.h"
 #include "closing/referral.h"
-#include "closing/window/frm_nag_screen2.h"
-#include "form_slot.h"
-#include "frm_about.h"
-#include "frm_display.h"
-#include "frm_main.h"
 #include "links/page_catalogue.h"
 #include "oracle/kanji_table.h"
 #include "oracle/reading_flow.h"
 #include "os/services.h"
-#include "popup_menus.h"
+#include "window_slot.h"
+#include "windows/about_box.h"
+#include "windows/closing_screen.h"
+#include "windows/main_window.h"
+#include "windows/popup_menus.h"
+#include "windows/result_window.h"
 
 namespace kojiban {
 
@@ -21,25 +21,25 @@ public:
     explicit Application(Services &services);
     ~Application() override;
 
-    void StartApplication();
+    void start();
     // Unloads every window, then ends the process.
-    void QuitApplication();
-    void CoBrand_Randomize();
+    void quit();
+    void chooseBanner();
 
     // Each use loads its window if needed; none of them shows it.
-    frmMain &main() { return main_.get(); }
-    frmDisplay &display() { return display_.get(); }
-    frmNagScreen2 &nagScreen() { return nag_.get(); }
-    frmMain *loadedMain() const { return main_.loaded(); }
-    frmDisplay *loadedDisplay() const { return display_.loaded(); }
-    frmNagScreen2 *loadedNagScreen() const { return nag_.loaded(); }
-    frmAbout *loadedAbout() const { return about_.loaded(); }
+    MainWindow &mainWindow() { return mainWindow_.get(); }
+    ResultWindow &resultWindow() { return resultWindow_.get(); }
+    ClosingScreen &closingScreen() { return closingScreen_.get(); }
+    MainWindow *loadedMainWindow() const { return mainWindow_.loaded(); }
+    ResultWindow *loadedResultWindow() const { return resultWindow_.loaded(); }
+    ClosingScreen *loadedClosingScreen() const { return closingScreen_.loaded(); }
+    AboutBox *loadedAbout() const { return about_.loaded(); }
 
-    void unloadMain();
-    void unloadDisplay();
-    void unloadNagScreen();
-    void showNagScreen();
-    void hideNagScreen();
+    void unloadMainWindow();
+    void unloadResultWindow();
+    void unloadClosingScreen();
+    void showClosingScreen();
+    void hideClosingScreen();
     // Modal, owned by the window that opened it; returns when the box is closed.
     void showAbout(QWidget *owner);
     // The result window's Back action.
@@ -52,36 +52,35 @@ public:
     static constexpr std::chrono::milliseconds attentionDelay{500};
 
     ReadingFlow &readingFlow() { return flow_; }
-    const modKanji &kanji() const { return kanji_; }
-    qint16 intCoBrandRandomNumber = 0;
+    // The co-brand number of the last banner choice, 0 before the first.
+    qint16 coBrandNumber() const { return coBrandNumber_; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showPleaseWait() override;
-    void showReading(const modKanji &reading) override;
+    void showReading(const KanjiStone &stone) override;
     void leavingStep();
-    frmMain *loadMain();
-    frmDisplay *loadDisplay();
-    frmNagScreen2 *loadNagScreen();
+    MainWindow *loadMainWindow();
+    ResultWindow *loadResultWindow();
+    ClosingScreen *loadClosingScreen();
     void bringForward(QWidget &window, QWidget *focus);
     QWidget *windowInUse() const;
 
     Services &services_;
-    modHelp help_;
-    modKanji kanji_;
-    modTellAFriend referral_;
+    PageOpener pages_;
+    Referral referral_;
     ApplicationPopupMenus popups_;
     // Before the windows, which use them, and so dropped after them.
     const SharedPictures pictures_;
     ReadingFlow flow_;
-    FormSlot<frmMain> main_;
-    FormSlot<frmDisplay> display_;
-    FormSlot<frmNagScreen2> nag_;
-    FormSlot<frmAbout> about_;
+    WindowSlot<MainWindow> mainWindow_;
+    WindowSlot<ResultWindow> resultWindow_;
+    WindowSlot<ClosingScreen> closingScreen_;
+    WindowSlot<AboutBox> about_;
+    qint16 coBrandNumber_ = 0;
     bool quitting_ = false;
-    bool ended_ = false;
 };
 
 // What the program asks of Qt once QApplication exists: the Fusion style, which the windows'

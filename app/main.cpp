@@ -57,6 +57,6 @@ int main(int argc, char *argv[]) {
                                instanceLock, instanceChannel, messages, processExit};
 
     kojiban::Application app(services);
-    app.StartApplication();
+    app.start();
     return qtApp.exec();
 }

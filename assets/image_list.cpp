@@ -12,7 +12,7 @@ ImageList::ImageList(int count, QString (*pathOf)(int))
     : count_(count)
     , pathOf_(pathOf) {}
 
-QPixmap ImageList::ListImages(int n) const {
+QPixmap ImageList::picture(int n) const {
     if (n < 1 || n > count_)
         return {};
     const QString path = pathOf_(n);
@@ -79,12 +79,12 @@ QIcon iconInAllSizes() {
 // Decoded once, for every link of every window. The hot spot of each hand is its fingertip.
 SharedPictures::SharedPictures()
     : programIcon_(iconInAllSizes())
-    , shadedHand_(ImageList(1, [](int) { return QStringLiteral(":/cursors/hand-shaded.png"); })
-                      .ListImages(1),
-                  15, 9)
-    , plainHand_(ImageList(1, [](int) { return QStringLiteral(":/cursors/hand-plain.png"); })
-                     .ListImages(1),
-                 15, 10) {}
+    , shadedHand_(
+          ImageList(1, [](int) { return QStringLiteral(":/cursors/hand-shaded.png"); }).picture(1),
+          15, 9)
+    , plainHand_(
+          ImageList(1, [](int) { return QStringLiteral(":/cursors/hand-plain.png"); }).picture(1),
+          15, 10) {}
 
 const QCursor &SharedPictures::hand(HandCursor variant) const {
     return variant == HandCursor::Shaded ? shadedHand_ : plainHand_;

@@ -14,7 +14,7 @@ public:
     // `pathOf(n)` names the resource of picture n.
     ImageList(int count, QString (*pathOf)(int));
     // Picture n at its own pixel size (sharper on a high-density screen); null outside 1..count.
-    QPixmap ListImages(int n) const;
+    QPixmap picture(int n) const;
 
 private:
     int count_;
@@ -37,8 +37,11 @@ public:
     // switchers.
     const QIcon &programIcon() const { return programIcon_; }
     const QCursor &hand(HandCursor variant) const;
+    // Stone n's picture, decoded when asked for; null outside 1..50.
+    QPixmap stonePicture(int n) const { return stones_.picture(n); }
 
 private:
+    ImageList stones_ = stonePictures();
     QIcon programIcon_;
     QCursor shadedHand_;
     QCursor plainHand_;

@@ -51,7 +51,7 @@ def start_x_server():
 def programs(build):
     kojiban = os.path.join(build, "kojiban")
     baseline = os.path.join(build, "bench", "baseline")
-    return {"kojiban": ([kojiban], "frmMain"), "baseline": ([baseline], "baseline"),
+    return {"kojiban": ([kojiban], "mainWindow"), "baseline": ([baseline], "baseline"),
             "bare": ([baseline, "--bare"], "bare")}
 
 

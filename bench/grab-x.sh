@@ -22,7 +22,7 @@ shot='
   window=
   for _ in $(seq 150); do
     for id in $(xwininfo -root -children | grep -o "^ *0x[0-9a-f]*"); do
-      if xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q "\"frmMain\"" &&
+      if xprop -id "$id" WM_WINDOW_ROLE 2>/dev/null | grep -q "\"mainWindow\"" &&
          xwininfo -id "$id" | grep -q IsViewable; then window=$id; fi
     done
     [ -n "$window" ] && break

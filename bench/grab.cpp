@@ -10,8 +10,8 @@
 // in each window, every control that takes the focus, focused in turn.
 
 #include "app/application.h"
-#include "app/frm_about.h"
 #include "doubles/doubles.h"
+#include "windows/about_box.h"
 
 #include <QApplication>
 #include <QDir>
@@ -79,12 +79,12 @@ int main(int argc, char *argv[]) {
     Grabber grabber(dir);
     {
         Application app(fakes.services);
-        frmMain &main = app.main();
+        MainWindow &main = app.mainWindow();
         main.show();
         grabber.saveWithFocus(&main, QStringLiteral("idle"));
-        main.banners.apply(BannerAction::CoBrandToFront);
+        main.applyBannerAction(BannerAction::CoBrandToFront);
         grabber.saveWithFocus(&main, QStringLiteral("cobrand"));
-        main.banners.apply(BannerAction::FullBrandToFront);
+        main.applyBannerAction(BannerAction::FullBrandToFront);
         main.showWaiting();
         grabber.save(&main, QStringLiteral("waiting"));
         main.showIdle();
@@ -93,8 +93,8 @@ int main(int argc, char *argv[]) {
             fakes.random.values.push_back((static_cast<float>(stone - 1) + 0.5f) / 50.0f);
             auto &clock = fakes.clock;
             QTimer::singleShot(0, &app, [&clock] { clock.advance(std::chrono::seconds(3)); });
-            app.readingFlow().PicKanji_Click();
-            frmDisplay &display = app.display();
+            app.readingFlow().drawStone();
+            ResultWindow &display = app.resultWindow();
             const QString state = QStringLiteral("reading%1").arg(stone, 2, 10, QLatin1Char('0'));
             if (stone == 1)
                 grabber.saveWithFocus(&display, state);
@@ -103,14 +103,14 @@ int main(int argc, char *argv[]) {
             app.goBack();
         }
 
-        frmNagScreen2 &nag = app.nagScreen();
+        ClosingScreen &nag = app.closingScreen();
         nag.show();
         grabber.saveWithFocus(&nag, QStringLiteral("shown"));
         nag.hide();
 
-        modHelp help(fakes.urls);
+        PageOpener help(fakes.urls);
         const SharedPictures pictures;
-        frmAbout about(help, pictures);
+        AboutBox about(help, pictures);
         about.show();
         grabber.saveWithFocus(&about, QStringLiteral("shown"));
     }

@@ -49,7 +49,7 @@ def read_layout(tool):
         match = re.match(r"(\w+)=\(([-\d ]+)\)", line)
         if match:
             layout[match.group(1)] = tuple(int(n) for n in match.group(2).split())
-    for name in ("MAIN_CLIENT", "PIC_KANJI", "DISPLAY_CLIENT", "DISPLAY_BACK"):
+    for name in ("MAIN_CLIENT", "KANJI_PICTURE", "RESULT_CLIENT", "RESULT_BACK"):
         if name not in layout:
             fail(f"{tool} printed no {name}: {out.stdout!r}")
     return layout
@@ -238,7 +238,7 @@ def main():
     try:
         # Start-up and idle memory, in rounds; the first round warms the caches and is not
         # counted.
-        runs = {"kojiban": ([kojiban], "frmMain"), "baseline": ([baseline], "baseline"),
+        runs = {"kojiban": ([kojiban], "mainWindow"), "baseline": ([baseline], "baseline"),
                 "bare": ([baseline, "--bare"], "bare")}
         names = list(runs)
         startup = {name: [] for name in names}
@@ -254,19 +254,19 @@ def main():
                     idle[name].append(memory)
 
         # Readings with Back in one process: the pause, then memory after them.
-        proc, main_window, _, before = start_up(watcher, env, [kojiban], "frmMain")
+        proc, main_window, _, before = start_up(watcher, env, [kojiban], "mainWindow")
         children.append(proc)
         pauses, pause_cpu, settled_cpu = [], [], []
         for _ in range(READINGS):
             ticks = cpu_ticks(proc.pid)
-            clicked = pointer.click(main_window, layout["MAIN_CLIENT"][1], layout["PIC_KANJI"])
-            shown_at, result_window = watcher.wait_for(env, "frmDisplay")
+            clicked = pointer.click(main_window, layout["MAIN_CLIENT"][1], layout["KANJI_PICTURE"])
+            shown_at, result_window = watcher.wait_for(env, "resultWindow")
             pause_cpu.append((cpu_ticks(proc.pid) - ticks) * TICK_S)
             pauses.append(shown_at - clicked)
             time.sleep(0.25)
             settled_cpu.append((cpu_ticks(proc.pid) - ticks) * TICK_S)
-            pointer.click(result_window, layout["DISPLAY_CLIENT"][1], layout["DISPLAY_BACK"])
-            _, main_window = watcher.wait_for(env, "frmMain")
+            pointer.click(result_window, layout["RESULT_CLIENT"][1], layout["RESULT_BACK"])
+            _, main_window = watcher.wait_for(env, "mainWindow")
         time.sleep(IDLE_SETTLE_S)
         after = proc_status(proc.pid)
         stop(proc)

@@ -34,7 +34,7 @@ void reading(kojiban::Application &app, kojiban::test::FakeServices &fakes, int 
     auto &clock = fakes.clock;
     // Queued so that it runs inside the pause's own event loop.
     QTimer::singleShot(0, &app, [&clock] { clock.advance(std::chrono::seconds(3)); });
-    app.readingFlow().PicKanji_Click();
+    app.readingFlow().drawStone();
     app.goBack();
     // Unloaded windows go at the next turn of the event loop; this is that turn.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -51,7 +51,7 @@ int main(int argc, char *argv[]) {
 
     kojiban::test::FakeServices fakes;
     kojiban::Application app(fakes.services);
-    app.StartApplication();
+    app.start();
     QCoreApplication::processEvents();
     const qint64 rssStart = residentKib();
 
@@ -75,5 +75,6 @@ int main(int argc, char *argv[]) {
                 readings, drawn, widgetsBefore, widgetsAfter, static_cast<long long>(rssStart),
                 static_cast<long long>(rssBefore), static_cast<long long>(rssAfter));
     std::fflush(stdout);
-    return drawn == readings && app.loadedMain() && app.loadedMain()->isVisible() ? 0 : 1;
+    return drawn == readings && app.loadedMainWindow() && app.loadedMainWindow()->isVisible() ? 0
+                                                                                              : 1;
 }

@@ -79,37 +79,25 @@ QString referralUrl(const QString &name, const QString &email, const QString &me
            QStringLiteral("&taf6=") + encoded(siteRootUrl() + QStringLiteral("/kojiban/"));
 }
 
-modTellAFriend::modTellAFriend(MessageBoxes &messages, modHelp &help)
+Referral::Referral(MessageBoxes &messages, PageOpener &pages)
     : messages_(messages)
-    , help_(help) {}
+    , pages_(pages) {}
 
-void modTellAFriend::submit(const ReferralFields &typed, QWidget *owner) {
-    // Copied before any check, so a refused click still replaces the previous values.
-    strTafName = trimSpaces(typed.name);
-    strTafEmail = trimSpaces(typed.email);
-    strTafMessage = trimSpaces(typed.message);
-    strTafFriendName = trimSpaces(typed.friendName);
-    strTafFriendEmail = trimSpaces(typed.friendEmail);
-
+void Referral::submit(const ReferralFields &typed, QWidget *owner) {
     if (const auto refusal = addressRefusal(typed.email, typed.friendEmail)) {
         messages_.refuse(owner, *refusal);
         return;
     }
-    TellAFriend_Submit(owner);
-}
-
-void modTellAFriend::TellAFriend_Submit(QWidget *owner) {
-    if (const auto refusal = contentRefusal(strTafName, strTafMessage, strTafFriendName)) {
+    const ReferralFields trimmed{trimSpaces(typed.name), trimSpaces(typed.email),
+                                 trimSpaces(typed.message), trimSpaces(typed.friendName),
+                                 trimSpaces(typed.friendEmail)};
+    if (const auto refusal = contentRefusal(trimmed.name, trimmed.message, trimmed.friendName)) {
         messages_.refuse(owner, *refusal);
         return;
     }
-    strTafUrl =
-        referralUrl(strTafName, strTafEmail, strTafMessage, strTafFriendName, strTafFriendEmail);
-    TellAFriend_OpenUrl();
-}
-
-void modTellAFriend::TellAFriend_OpenUrl() {
-    help_.openUrl(QUrl::fromEncoded(strTafUrl.toUtf8(), QUrl::StrictMode));
+    const QString url = referralUrl(trimmed.name, trimmed.email, trimmed.message,
+                                    trimmed.friendName, trimmed.friendEmail);
+    pages_.openUrl(QUrl::fromEncoded(url.toUtf8(), QUrl::StrictMode));
 }
 
 } // namespace kojiban

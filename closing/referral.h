@@ -54,26 +54,18 @@ std::optional<QString> contentRefusal(const QString &name, const QString &messag
 QString referralUrl(const QString &name, const QString &email, const QString &message,
                     const QString &friendName, const QString &friendEmail);
 
-class modTellAFriend {
+// The refer-a-friend form's button: the only way to send a referral, and it always checks first.
+class Referral {
 public:
-    modTellAFriend(MessageBoxes &messages, modHelp &help);
+    Referral(MessageBoxes &messages, PageOpener &pages);
 
-    // The referral button: copies the trimmed texts, checks the addresses, then submits. A
-    // refusal's box belongs to `owner`, the window of the form.
+    // Trims the texts, checks the addresses, then the other fields, and only then hands the
+    // referral to the browser. A refusal's box belongs to `owner`, the window of the form.
     void submit(const ReferralFields &typed, QWidget *owner);
-    void TellAFriend_Submit(QWidget *owner);
-    void TellAFriend_OpenUrl();
-
-    QString strTafName;
-    QString strTafEmail;
-    QString strTafMessage;
-    QString strTafFriendName;
-    QString strTafFriendEmail;
-    QString strTafUrl;
 
 private:
     MessageBoxes &messages_;
-    modHelp &help_;
+    PageOpener &pages_;
 };
 
 } // namespace kojiban

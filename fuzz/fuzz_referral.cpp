@@ -149,8 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // what the browser receives decodes to the same values.
     test::ScriptedMessageBoxes messages;
     test::RecordingUrlOpener urls;
-    modHelp help(urls);
-    modTellAFriend referral(messages, help);
+    PageOpener help(urls);
+    Referral referral(messages, help);
     referral.submit({shown[0], shown[1], shown[2], shown[3], shown[4]}, nullptr);
     if (refusal) {
         check(messages.shown.size() == 1 && messages.shown.at(0).text == *refusal,

@@ -78,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     test::ScriptedMessageBoxes messages;
     messages.answerYes = (circumstances & 1) != 0;
     test::RecordingUrlOpener urls;
-    modHelp help(urls);
+    PageOpener help(urls);
 
-    UpdateReminder(settings, clock, messages, help);
+    remindOfUpdate(settings, clock, messages, help);
 
     const QString after = settings.values.value(entry);
     const std::optional<QDate> day = isoDay(stored);

@@ -35,38 +35,14 @@ QUrl pageUrl(Page page) {
     return QUrl(siteRootUrl() + QStringLiteral("/kojiban/ssd.php?page=") + pageKey(page));
 }
 
-modHelp::modHelp(UrlOpener &urls)
+PageOpener::PageOpener(UrlOpener &urls)
     : urls_(urls) {}
 
-void modHelp::OpenHelpWebPage() {
-    open(Page::HelpWebPage);
-}
-
-void modHelp::OpenHomePage() {
-    open(Page::HomePage);
-}
-
-void modHelp::OpenDownloadWebPage() {
-    open(Page::DownloadWebPage);
-}
-
-void modHelp::OpenCoBrandPage() {
-    open(Page::CoBrand);
-}
-
-void modHelp::OpenFullyBrandedPage() {
-    open(Page::FullyBranded);
-}
-
-void modHelp::OpenSoftwaresPage() {
-    open(Page::Softwares);
-}
-
-void modHelp::open(Page page) {
+void PageOpener::open(Page page) {
     openUrl(pageUrl(page));
 }
 
-void modHelp::openUrl(const QUrl &url) {
+void PageOpener::openUrl(const QUrl &url) {
     urls_.open(url);
 }
 

@@ -17,17 +17,10 @@ enum class Page { HelpWebPage, HomePage, DownloadWebPage, CoBrand, FullyBranded,
 QString pageKey(Page page);
 QUrl pageUrl(Page page);
 
-// The page openers. Fire and forget: nothing is checked or reported.
-class modHelp {
+// Hands pages to the browser. Fire and forget: nothing is checked or reported.
+class PageOpener {
 public:
-    explicit modHelp(UrlOpener &urls);
-
-    void OpenHelpWebPage();
-    void OpenHomePage();
-    void OpenDownloadWebPage();
-    void OpenCoBrandPage();
-    void OpenFullyBrandedPage();
-    void OpenSoftwaresPage();
+    explicit PageOpener(UrlOpener &urls);
 
     void open(Page page);
     // The one hand-over to the browser, shared with the referral.

@@ -15,8 +15,8 @@ bool rememberNow(SettingsStore &settings, const Clock &clock) {
 
 } // namespace
 
-void UpdateReminder(SettingsStore &settings, const Clock &clock, MessageBoxes &messages,
-                    modHelp &help) {
+void remindOfUpdate(SettingsStore &settings, const Clock &clock, MessageBoxes &messages,
+                    PageOpener &pages) {
     // A missing entry or an empty text is a first run. A store or a value that is not one plain
     // text is left exactly as it is, and so is the user's start-up.
     const StoredEntry stored = settings.read(section, key);
@@ -39,7 +39,7 @@ void UpdateReminder(SettingsStore &settings, const Clock &clock, MessageBoxes &m
     if (!rememberNow(settings, clock))
         return;
     if (check)
-        help.OpenDownloadWebPage();
+        pages.open(Page::DownloadWebPage);
 }
 
 } // namespace kojiban

@@ -15,7 +15,7 @@ inline const QString reminderQuestion = QStringLiteral(
 
 // Run once at start-up: asks about updates once more than fourteen days lie between the stored
 // date and today, and remembers when it last asked.
-void UpdateReminder(SettingsStore &settings, const Clock &clock, MessageBoxes &messages,
-                    modHelp &help);
+void remindOfUpdate(SettingsStore &settings, const Clock &clock, MessageBoxes &messages,
+                    PageOpener &pages);
 
 } // namespace kojiban

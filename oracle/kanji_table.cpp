@@ -134,15 +134,8 @@ qint16 stoneNumberFor(float r) {
     return static_cast<qint16>(std::floor(static_cast<double>(r) * 50.0 + 1.0));
 }
 
-modKanji::modKanji(RandomSource &random)
-    : random_(random) {}
-
-void modKanji::DrawKanji() {
-    intKanjiNumber = stoneNumberFor(random_.next());
-    const KanjiStone &stone = kanjiStones().at(static_cast<std::size_t>(intKanjiNumber - 1));
-    strKanjiEnglishName = stone.englishName;
-    strKanjiJapaneseName = stone.japaneseName;
-    strKanjiDescription = stone.description;
+const KanjiStone &drawStone(RandomSource &random) {
+    return kanjiStones().at(static_cast<std::size_t>(stoneNumberFor(random.next()) - 1));
 }
 
 } // namespace kojiban

@@ -22,21 +22,7 @@ const std::array<KanjiStone, 50> &kanjiStones();
 // Maps a draw r in [0, 1) to a stone number 1..50; never rounds to nearest.
 qint16 stoneNumberFor(float r);
 
-// The oracle's current reading.
-class modKanji {
-public:
-    explicit modKanji(RandomSource &random);
-
-    // Takes one value from the generator (never seeds it) and makes that stone the reading.
-    void DrawKanji();
-
-    qint16 intKanjiNumber = 0;
-    QString strKanjiEnglishName;
-    QString strKanjiJapaneseName;
-    QString strKanjiDescription;
-
-private:
-    RandomSource &random_;
-};
+// Takes one value from the generator (never seeds it) and returns that stone.
+const KanjiStone &drawStone(RandomSource &random);
 
 } // namespace kojiban

@@ -4,19 +4,20 @@
 
 namespace kojiban {
 
-ReadingFlow::ReadingFlow(ReadingWindows &windows, modKanji &kanji, Clock &clock, PopupMenus &popups)
+ReadingFlow::ReadingFlow(ReadingWindows &windows, RandomSource &random, Clock &clock,
+                         PopupMenus &popups)
     : windows_(windows)
-    , kanji_(kanji)
+    , random_(random)
     , pause_(clock, popups) {}
 
-void ReadingFlow::PicKanji_Click() {
+void ReadingFlow::drawStone() {
     if (pause_.waiting())
         return; // the picture is hidden while a reading runs; a queued second click is stale
     windows_.showPleaseWait();
     if (!pause_.wait(pauseLength))
         return; // the user left meanwhile: no result over the closing screen
-    kanji_.DrawKanji();
-    windows_.showReading(kanji_);
+    lastStone_ = &kojiban::drawStone(random_);
+    windows_.showReading(*lastStone_);
 }
 
 } // namespace kojiban

@@ -9,13 +9,13 @@ declare -A may_use=(
     [os]=""
     [oracle]="os"
     [links]="os"
-    [closing/window]="closing links os ui assets"
+    [windows]="closing oracle links os ui assets"
     [closing]="links os"
     [assets]=""
     [ui]=""
-    [app]="closing/window closing oracle links os ui assets"
+    [app]="windows closing oracle links os ui assets"
 )
-folders=(os oracle links closing/window closing assets ui app) # a subfolder before its parent
+folders=(os oracle links closing windows assets ui app) # a subfolder before its parent
 
 folder_of() { # folder_of PATH: the checked folder that PATH lies in
     local folder

@@ -45,7 +45,7 @@ def _failed(request):
 
 class Layout(dict):
     """Where the windows put their controls, in pixels of the client area (below the menu bar,
-    if any), as kojiban_layout prints them: PIC_KANJI=(220 145) is layout.PIC_KANJI."""
+    if any), as kojiban_layout prints them: KANJI_PICTURE=(220 145) is layout.KANJI_PICTURE."""
 
     def __getattr__(self, name):
         try:

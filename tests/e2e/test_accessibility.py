@@ -199,7 +199,7 @@ def test_screen_reader(desktop_session, session_bus, accessibility_bus, wm):
 def walk(reader, desktop, hands, program, session_bus):
     kojiban = program.start("kojiban", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
                             **session_bus.environment())
-    main_x = desktop.wait_for(STARTUP, role="frmMain")
+    main_x = desktop.wait_for(STARTUP, role="mainWindow")
     title = main_x.title
 
     def user_keys(role, *chords):
@@ -226,7 +226,7 @@ def walk(reader, desktop, hands, program, session_bus):
     reader.listen()
     reader.press(kanji)
     result = reader.await_window("result window", "frame", title, ("push button", "Back"))
-    desktop.activate(desktop.wait_for(role="frmDisplay"))
+    desktop.activate(desktop.wait_for(role="resultWindow"))
     back = reader.find(result, "push button", "Back")
     assert reader.pump(5, lambda: reader.state(back, reader.pyatspi.STATE_FOCUSED) and any(
         line.startswith(("focus:", "object:state-changed:focused")) and "'Back'" in line
@@ -266,7 +266,7 @@ def walk(reader, desktop, hands, program, session_bus):
     reader.await_window("main window after Back", "frame", title, ("push button", "Draw a Kanji stone"))
 
     # The About box, opened from the Help menu by keys.
-    user_keys("frmMain", "alt+h")
+    user_keys("mainWindow", "alt+h")
     # The next key belongs to the menu, so it waits until the menu is there to take it.
     about_item = lambda: reader.application() and reader.find_all(  # noqa: E731
         reader.application(), "menu item", "About Software")
@@ -291,7 +291,7 @@ def walk(reader, desktop, hands, program, session_bus):
 
     # Leaving: the closing screen is a dialog with a title, read with its appeal as it opens.
     reader.listen()
-    user_keys("frmMain", "alt+f", "x")
+    user_keys("mainWindow", "alt+f", "x")
     nag = reader.await_window("closing screen", "dialog", title, ("push button", "Exit"))
     reader.pump(0.5)
     reader.stop_listening("the closing screen appears")

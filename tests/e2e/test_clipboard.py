@@ -69,9 +69,9 @@ def test_copied_reading_outlives_the_program(desktop_session, clipboard_manager)
                                                desktop_session.program, desktop_session.layout,
                                                desktop_session.screen)
     kojiban = program.start("kojiban")
-    main = desktop.wait_for(STARTUP, role="frmMain")
-    hands.click(main, layout.PIC_KANJI, expect_client(desktop, main, layout.MAIN_CLIENT))
-    result = desktop.wait_for(WINDOW, why="no result window after the click", role="frmDisplay")
+    main = desktop.wait_for(STARTUP, role="mainWindow")
+    hands.click(main, layout.KANJI_PICTURE, expect_client(desktop, main, layout.MAIN_CLIENT))
+    result = desktop.wait_for(WINDOW, why="no result window after the click", role="resultWindow")
     hands.keys(result, "ctrl+c")
     copied = poll(lambda: clipboard_text(screen.name), WINDOW)
     assert copied and len(copied.split("\n")) == 3 and all(copied.split("\n")), \

@@ -10,27 +10,27 @@ def test_way_out(desktop_session):
     desktop, hands, program, layout = (desktop_session.desktop, desktop_session.hands,
                                        desktop_session.program, desktop_session.layout)
     first = program.start("first")
-    main = desktop.wait_for(STARTUP, role="frmMain")
+    main = desktop.wait_for(STARTUP, role="mainWindow")
     # Leaving the main window by its close box.
     desktop.close(main)
     nag = expect_nag(desktop, layout)
     expect_centred(desktop, nag)
-    desktop.gone(role="frmMain")
+    desktop.gone(role="mainWindow")
     desktop.screenshot("closing-screen", nag)
-    hands.click(nag, layout.NAG_EXIT)
+    hands.click(nag, layout.CLOSING_EXIT)
     first.wait_exit()
     assert not desktop.windows(), f"windows left on the screen:\n{desktop.describe_screen()}"
 
     # Leaving the result window by its close box, then a referral with awkward text.
     second = program.start("second")
-    main = desktop.wait_for(STARTUP, role="frmMain")
+    main = desktop.wait_for(STARTUP, role="mainWindow")
     bar = expect_client(desktop, main, layout.MAIN_CLIENT)
-    hands.click(main, layout.PIC_KANJI, bar)
-    result = desktop.wait_for(WINDOW, role="frmDisplay")
+    hands.click(main, layout.KANJI_PICTURE, bar)
+    result = desktop.wait_for(WINDOW, role="resultWindow")
     desktop.close(result)
     nag = expect_nag(desktop, layout)
-    desktop.gone(role="frmDisplay")
-    assert not desktop.shown(role="frmMain"), "the main window came back on leaving the result window"
+    desktop.gone(role="resultWindow")
+    assert not desktop.shown(role="mainWindow"), "the main window came back on leaving the result window"
 
     program.mark_urls()
     name, email, rest = ' Zoë & Ann #1 + ½ = 100% "x" ', "zoë+tag@exa", "mple.org"
@@ -38,19 +38,19 @@ def test_way_out(desktop_session):
     # The closing screen comes up without taking the focus; a window manager would hand it
     # over on the first click, before the click reaches a field. There is none here.
     desktop.activate(nag)
-    hands.click(nag, layout.NAG_NAME)
+    hands.click(nag, layout.CLOSING_NAME)
     hands.type(name, nag)
     # A space typed into an e-mail field is refused with a message and never lands.
-    hands.click(nag, layout.NAG_EMAIL)
+    hands.click(nag, layout.CLOSING_EMAIL)
     hands.type(email, nag)
     hands.press("space")
     box = desktop.message_box()
     hands.keys(box, "Return")
     desktop.gone(title=BOX_TITLE)
     hands.type(rest, nag)
-    hands.click(nag, layout.NAG_FRIEND_EMAIL)
+    hands.click(nag, layout.CLOSING_FRIEND_EMAIL)
     hands.type(friend_email, nag)
-    hands.click(nag, layout.NAG_FRIEND_NAME)
+    hands.click(nag, layout.CLOSING_FRIEND_NAME)
     hands.type(friend_name, nag)
     # The message field lies out of sight; the keyboard still reaches it after the friend's name.
     hands.press("Tab", "ctrl+a")
@@ -63,7 +63,7 @@ def test_way_out(desktop_session):
     hands.keys(nag, "alt+n")
     # Trimmed of the blanks around it, and otherwise exactly as typed.
     expect_referral(program, "referral", name.strip(), email + rest, message, friend_name, friend_email)
-    assert desktop.shown(role="frmNagScreen2"), "the closing screen went away after the referral"
+    assert desktop.shown(role="closingScreen"), "the closing screen went away after the referral"
     hands.keys(nag, "alt+n")
     expect_referral(program, "referral again", name.strip(), email + rest, message, friend_name,
                     friend_email)
@@ -78,13 +78,13 @@ def test_referral_hidden_message(desktop_session):
     desktop, hands, program, layout = (desktop_session.desktop, desktop_session.hands,
                                        desktop_session.program, desktop_session.layout)
     kojiban = program.start("kojiban")
-    main = desktop.wait_for(STARTUP, role="frmMain")
+    main = desktop.wait_for(STARTUP, role="mainWindow")
     hands.menu(main, "f", "x")
     nag = expect_nag(desktop, layout)
     program.mark_urls()
     desktop.activate(nag)
-    for field, text in ((layout.NAG_NAME, "Ann"), (layout.NAG_EMAIL, "ann@example.org"),
-                        (layout.NAG_FRIEND_EMAIL, "bob@example.org"), (layout.NAG_FRIEND_NAME, "Bob")):
+    for field, text in ((layout.CLOSING_NAME, "Ann"), (layout.CLOSING_EMAIL, "ann@example.org"),
+                        (layout.CLOSING_FRIEND_EMAIL, "bob@example.org"), (layout.CLOSING_FRIEND_NAME, "Bob")):
         hands.click(nag, field)
         hands.type(text, nag)
     desktop.screenshot("referral", nag)

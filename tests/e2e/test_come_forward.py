@@ -64,17 +64,17 @@ def test_minimised_window_comes_forward(desktop_session, place):
     session = desktop_session
     desktop, hands, program, layout = session.desktop, session.hands, session.program, session.layout
     kojiban = program.start("kojiban")
-    main = desktop.wait_for(STARTUP, role="frmMain")
+    main = desktop.wait_for(STARTUP, role="mainWindow")
     bar = expect_client(desktop, main, layout.MAIN_CLIENT)
     owners = []
     if place == "main":
         window = main
     elif place == "result":
-        hands.click(main, layout.PIC_KANJI, bar)
-        window = desktop.wait_for(WINDOW, role="frmDisplay")
+        hands.click(main, layout.KANJI_PICTURE, bar)
+        window = desktop.wait_for(WINDOW, role="resultWindow")
     elif place == "about":
         hands.menu(main, "h", "a")
-        window = desktop.wait_for(WINDOW, role="frmAbout")
+        window = desktop.wait_for(WINDOW, role="aboutBox")
         owners = [main]
     else:
         desktop.close(main)
@@ -108,18 +108,18 @@ def test_minimised_window_comes_forward(desktop_session, place):
         assert desktop.viewable(owner), f"{owner!r}, which the box belongs to, is still minimised"
     expect_frame_centred(desktop, window, session.wm)
     assert kojiban.alive(), "the running copy ended"
-    assert desktop.count(role="frmMain") + desktop.count(role="frmDisplay") <= 1 + len(owners), \
+    assert desktop.count(role="mainWindow") + desktop.count(role="resultWindow") <= 1 + len(owners), \
         f"a window came back that the user had not left:\n{desktop.describe_screen()}"
 
     if looks is not None:
         expect_same_pixels(desktop, window, looks, place)
     if place == "main":
         # Still idle: a reading starts as ever.
-        hands.click(main, layout.PIC_KANJI, bar)
-        desktop.wait_for(WINDOW, role="frmDisplay")
+        hands.click(main, layout.KANJI_PICTURE, bar)
+        desktop.wait_for(WINDOW, role="resultWindow")
     elif place == "about":
         hands.press("Return")
-        desktop.gone(role="frmAbout")
+        desktop.gone(role="aboutBox")
         desktop.expect_active(main, why="after the About box")
     elif place == "closing":
         # No field was entered or left: the keys go on where they stopped.
@@ -149,10 +149,10 @@ def test_guard_whatever_the_runtime_folder(desktop_session, first, second):
     desktop, hands, program = desktop_session.desktop, desktop_session.hands, desktop_session.program
     os.chmod(program.home, 0o700)
     kojiban = program.start("kojiban", XDG_RUNTIME_DIR=RUNTIME[first](program))
-    main = desktop.wait_for(STARTUP, role="frmMain")
+    main = desktop.wait_for(STARTUP, role="mainWindow")
     assert desktop.count(title=BOX_TITLE) == 0, "a message box came with the first start"
     second_start(desktop, hands, program, XDG_RUNTIME_DIR=RUNTIME[second](program))
-    assert desktop.count(role="frmMain") == 1, \
+    assert desktop.count(role="mainWindow") == 1, \
         f"not exactly one main window:\n{desktop.describe_screen()}"
     assert kojiban.alive(), "the running copy ended"
     desktop.expect_active(main, seconds=QUICK, why="after the later start")
@@ -169,7 +169,7 @@ def test_behind_another_program(desktop_session):
     session = desktop_session
     desktop, hands, program = session.desktop, session.hands, session.program
     kojiban = program.start("kojiban")
-    main = desktop.wait_for(STARTUP, role="frmMain")
+    main = desktop.wait_for(STARTUP, role="mainWindow")
     with desktop.other_program_window() as other:
         desktop.activate(other)
         desktop.expect_above(other, main)

@@ -35,13 +35,13 @@ def test_readings(desktop_session):
     session = desktop_session
     desktop, hands, program, layout = session.desktop, session.hands, session.program, session.layout
     kojiban = program.start("kojiban")
-    main = desktop.wait_for(STARTUP, role="frmMain")
+    main = desktop.wait_for(STARTUP, role="mainWindow")
     bar = expect_client(desktop, main, layout.MAIN_CLIENT)
     expect_frame_centred(desktop, main, session.wm)
     desktop.activate(main)
     for round_ in range(1, 12):
-        hands.click(main, layout.PIC_KANJI, bar)
-        result = desktop.wait_for(WINDOW, role="frmDisplay")
+        hands.click(main, layout.KANJI_PICTURE, bar)
+        result = desktop.wait_for(WINDOW, role="resultWindow")
         desktop.expect_active(result)
         expect_frame_centred(desktop, result, session.wm)
         if round_ == 11:
@@ -52,19 +52,19 @@ def test_readings(desktop_session):
         elif way == 1:
             hands.press("alt+b")
         elif way == 2:
-            hands.click(result, layout.DISPLAY_BACK, desktop.menu_bar_height(result))
+            hands.click(result, layout.RESULT_BACK, desktop.menu_bar_height(result))
         else:
             hands.menu(None, "f", "b")
-        again = desktop.wait_for(WINDOW, role="frmMain")
+        again = desktop.wait_for(WINDOW, role="mainWindow")
         assert again == main, f"round {round_}: Back brought a new main window"
         desktop.expect_active(main)
-        desktop.gone(role="frmDisplay")
+        desktop.gone(role="resultWindow")
         time.sleep(0.2)  # time for a window manager to handle a late map request
-        assert not desktop.shown(role="frmNagScreen2"), \
+        assert not desktop.shown(role="closingScreen"), \
             f"round {round_}: the closing screen stayed up after Back"
     hands.press("Escape")
     left_to_nag(session, "Esc on the result window")
-    assert not desktop.shown(role="frmMain"), "the main window came back on leaving the result window"
+    assert not desktop.shown(role="mainWindow"), "the main window came back on leaving the result window"
     hands.press("Return")
     kojiban.wait_exit()
     assert not desktop.windows(), f"windows left on the screen:\n{desktop.describe_screen()}"
@@ -76,8 +76,8 @@ def reading(session, main):
     desktop = session.desktop
     bar = desktop.menu_bar_height(main)
     desktop.activate(main)
-    session.hands.click(main, session.layout.PIC_KANJI, bar)
-    result = desktop.wait_for(WINDOW, role="frmDisplay")
+    session.hands.click(main, session.layout.KANJI_PICTURE, bar)
+    result = desktop.wait_for(WINDOW, role="resultWindow")
     desktop.expect_active(result)
     return result
 
@@ -109,7 +109,7 @@ def test_leaving(desktop_session):
     box = desktop.message_box(STARTUP)
     desktop.expect_active(box)
     hands.press("alt+n")
-    main = desktop.wait_for(STARTUP, role="frmMain")
+    main = desktop.wait_for(STARTUP, role="mainWindow")
     expect_frame_centred(desktop, main, session.wm)
     # A second copy's message has the keyboard; the running copy is left alone.
     second = program.start("second")
@@ -119,13 +119,13 @@ def test_leaving(desktop_session):
     second.wait_exit()
     # The About box belongs to the window that opened it and lies above it.
     hands.menu(main, "h", "a")
-    about = desktop.wait_for(WINDOW, role="frmAbout")
+    about = desktop.wait_for(WINDOW, role="aboutBox")
     desktop.expect_active(about)
     expect_owned(desktop, about, main)
     desktop.expect_above(about, main)
     expect_frame_centred(desktop, about, session.wm)
     hands.press("Escape")
-    desktop.gone(role="frmAbout")
+    desktop.gone(role="aboutBox")
     desktop.expect_active(main)
     # File > Exit of the main window; Enter presses Exit.
     hands.menu(None, "f", "x")
@@ -135,7 +135,7 @@ def test_leaving(desktop_session):
 
     # The main window's close box; Space presses Exit too.
     copy = program.start("close-main")
-    main = desktop.wait_for(STARTUP, role="frmMain")
+    main = desktop.wait_for(STARTUP, role="mainWindow")
     desktop.close(main)
     left_to_nag(session, "the main window's close box")
     hands.press("space")
@@ -143,7 +143,7 @@ def test_leaving(desktop_session):
 
     # File > Exit of the result window.
     copy = program.start("result-menu")
-    reading(session, desktop.wait_for(STARTUP, role="frmMain"))
+    reading(session, desktop.wait_for(STARTUP, role="mainWindow"))
     hands.menu(None, "f", "x")
     left_to_nag(session, "File > Exit of the result window")
     hands.press("Return")
@@ -151,15 +151,15 @@ def test_leaving(desktop_session):
 
     # The result window's Exit button.
     copy = program.start("result-exit")
-    result = reading(session, desktop.wait_for(STARTUP, role="frmMain"))
-    hands.click(result, layout.DISPLAY_EXIT, desktop.menu_bar_height(result))
+    result = reading(session, desktop.wait_for(STARTUP, role="mainWindow"))
+    hands.click(result, layout.RESULT_EXIT, desktop.menu_bar_height(result))
     left_to_nag(session, "the Exit button")
     hands.press("Return")
     copy.wait_exit()
 
     # The result window's close box; then the closing screen's own boxes.
     copy = program.start("result-close")
-    result = reading(session, desktop.wait_for(STARTUP, role="frmMain"))
+    result = reading(session, desktop.wait_for(STARTUP, role="mainWindow"))
     desktop.close(result)
     nag = left_to_nag(session, "the result window's close box")
     if session.wm is not None:
@@ -170,30 +170,30 @@ def test_leaving(desktop_session):
             # Back to the closing screen, as a click on it would (before the other window
             # goes: xfwm4 hands the keyboard to none when the active window is destroyed).
             desktop.activate(nag)
-    hands.click(nag, layout.NAG_EMAIL)
+    hands.click(nag, layout.CLOSING_EMAIL)
     hands.press("space")
     refused(session, "space", nag)
     hands.press("alt+n")  # both addresses still their prompts
     refused(session, "proper", nag)
-    hands.click(nag, layout.NAG_EMAIL)
+    hands.click(nag, layout.CLOSING_EMAIL)
     hands.type("a@b.example")
-    hands.click(nag, layout.NAG_FRIEND_EMAIL)
+    hands.click(nag, layout.CLOSING_FRIEND_EMAIL)
     hands.type("a@b.example")
     hands.press("alt+n")
     refused(session, "distinct", nag)
-    hands.click(nag, layout.NAG_FRIEND_EMAIL)
+    hands.click(nag, layout.CLOSING_FRIEND_EMAIL)
     hands.press("ctrl+a")
     hands.type("f@b.example")
     hands.press("alt+n")  # the name is still its prompt
     refused(session, "name", nag)
-    hands.click(nag, layout.NAG_NAME)
+    hands.click(nag, layout.CLOSING_NAME)
     hands.type("Ann")
     # The hidden message field, emptied and left, holds its bare prompt.
-    hands.click(nag, layout.NAG_FRIEND_NAME)
+    hands.click(nag, layout.CLOSING_FRIEND_NAME)
     hands.press("Tab", "ctrl+a", "BackSpace", "shift+Tab")
     hands.press("alt+n")
     refused(session, "message", nag)
-    hands.click(nag, layout.NAG_FRIEND_NAME)
+    hands.click(nag, layout.CLOSING_FRIEND_NAME)
     hands.press("Tab")
     hands.type("Hi")
     hands.press("alt+n")  # the friend's name is still its prompt

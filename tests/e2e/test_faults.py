@@ -51,7 +51,7 @@ def plain_start(desktop, seconds=None):
     """Start-up went on normally: the main window, and no message box on the way. seconds, when
     given, is a bound that no slow machine stretches."""
     deadline = Timeout(scaled(STARTUP) if seconds is None else seconds)
-    while not (mains := desktop.find(role="frmMain")):
+    while not (mains := desktop.find(role="mainWindow")):
         assert not desktop.shown(title=BOX_TITLE), \
             f"a message box showed at start-up:\n{desktop.describe_screen()}"
         assert not deadline.over(), f"no main window within {deadline.seconds:g} s"
@@ -82,8 +82,8 @@ def leave_and_exit(s, copy, main):
 
 def reading(s, main, bar):
     """Clicks the kanji picture; the result window after the pause."""
-    s.hands.click(main, s.layout.PIC_KANJI, bar)
-    return s.desktop.wait_for(WINDOW, role="frmDisplay")
+    s.hands.click(main, s.layout.KANJI_PICTURE, bar)
+    return s.desktop.wait_for(WINDOW, role="resultWindow")
 
 
 def at_barrier(copy):
@@ -163,17 +163,17 @@ def test_killed(desktop_session):
     """A copy killed, idle or in the pause, leaves nothing that refuses the next start."""
     s = desktop_session
     idle = s.program.start("idle")
-    s.desktop.wait_for(STARTUP, role="frmMain")
+    s.desktop.wait_for(STARTUP, role="mainWindow")
     idle.kill(signal.SIGKILL)
-    s.desktop.gone(QUICK, role="frmMain")
+    s.desktop.gone(QUICK, role="mainWindow")
 
     after_idle = s.program.start("after-idle")
     main = plain_start(s.desktop)
     bar = s.desktop.menu_bar_height(main)
-    s.hands.click(main, s.layout.PIC_KANJI, bar)
+    s.hands.click(main, s.layout.KANJI_PICTURE, bar)
     expect_waiting(s.desktop, s.layout, main, bar, "pause-before-kill")
     after_idle.kill(signal.SIGKILL)
-    s.desktop.gone(QUICK, role="frmMain")
+    s.desktop.gone(QUICK, role="mainWindow")
 
     after_pause = s.program.start("after-pause")
     leave_and_exit(s, after_pause, plain_start(s.desktop))
@@ -189,10 +189,10 @@ def test_same_instant(desktop_session):
         a = s.program.start(f"a{round_}", wrap=wrapped(BARRIER), KOJIBAN_BARRIER=barrier)
         b = s.program.start(f"b{round_}", wrap=wrapped(BARRIER), KOJIBAN_BARRIER=barrier)
         release(barrier, [a, b])
-        s.desktop.wait_for(STARTUP, why=f"round {round_}: no main window", role="frmMain")
+        s.desktop.wait_for(STARTUP, why=f"round {round_}: no main window", role="mainWindow")
         s.desktop.message_box(STARTUP)
         time.sleep(0.5)  # room for a second window that should not come
-        mains = s.desktop.find(role="frmMain")
+        mains = s.desktop.find(role="mainWindow")
         boxes = s.desktop.find(title=BOX_TITLE)
         assert len(mains) == 1, f"round {round_}: main windows: {mains}"
         assert len(boxes) == 1, f"round {round_}: message boxes: {boxes}"
@@ -222,9 +222,9 @@ def test_twenty_at_once(desktop_session):
     if not poll(lambda: s.desktop.count(title=BOX_TITLE) == 19, 60):
         raise AssertionError(f"not 19 message boxes within {scaled(60):g} s:\n"
                              f"{s.desktop.describe_screen()}")
-    s.desktop.wait_for(STARTUP, role="frmMain")
+    s.desktop.wait_for(STARTUP, role="mainWindow")
     time.sleep(0.5)  # room for a window that should not come
-    mains = s.desktop.find(role="frmMain")
+    mains = s.desktop.find(role="mainWindow")
     boxes = s.desktop.find(title=BOX_TITLE)
     s.desktop.screenshot("all")
     assert len(mains) == 1, f"main windows: {mains}"
@@ -255,7 +255,7 @@ def test_settings_unwritable(desktop_session):
     box = s.desktop.message_box(STARTUP)
     s.desktop.screenshot("question", box)
     s.hands.keys(box, "alt+y")
-    main = s.desktop.wait_for(WINDOW, role="frmMain")
+    main = s.desktop.wait_for(WINDOW, role="mainWindow")
     s.program.expect_urls("Yes with a date that cannot be kept")
     assert kojiban.alive(), "the program ended"
     assert _sha256(conf) == before, "the settings file changed"
@@ -268,7 +268,7 @@ def test_no_browser(desktop_session):
     empty = os.path.join(s.program.work, "empty")
     os.mkdir(empty)
     kojiban = s.program.start("kojiban", PATH=f"{empty}:/usr/bin:/bin")
-    main = s.desktop.wait_for(STARTUP, role="frmMain")
+    main = s.desktop.wait_for(STARTUP, role="mainWindow")
     bar = s.desktop.menu_bar_height(main)
     before = on_screen(s.desktop)
     for item in "ovu":
@@ -282,20 +282,20 @@ def test_no_browser(desktop_session):
     assert kojiban.alive(), "the program ended after the links"
 
     s.hands.menu(main, "h", "a")
-    about = s.desktop.wait_for(QUICK, role="frmAbout")
+    about = s.desktop.wait_for(QUICK, role="aboutBox")
     s.hands.click(about, s.layout.ABOUT_HOME)
     s.hands.click(about, s.layout.ABOUT_DETAILS)
     time.sleep(0.3)
-    assert s.desktop.shown(role="frmAbout"), "the About box went away"
+    assert s.desktop.shown(role="aboutBox"), "the About box went away"
     s.hands.keys(about, "Escape")
-    s.desktop.gone(QUICK, role="frmAbout")
+    s.desktop.gone(QUICK, role="aboutBox")
 
     result = reading(s, main, bar)
     s.hands.keys(result, "Escape")
     nag = expect_nag(s.desktop, s.layout)
     before = on_screen(s.desktop)
-    s.hands.click(nag, s.layout.NAG_VISIT)
-    s.hands.click(nag, s.layout.NAG_SOFTWARES)
+    s.hands.click(nag, s.layout.CLOSING_VISIT)
+    s.hands.click(nag, s.layout.CLOSING_SOFTWARES)
     time.sleep(0.5)
     assert on_screen(s.desktop) == before, \
         f"the closing screen's links changed the screen:\n{s.desktop.describe_screen()}"
@@ -312,10 +312,10 @@ def test_leave_during_pause(desktop_session, way):
     closing screen, by the File menu or by the close box."""
     s = desktop_session
     kojiban = s.program.start(way)
-    main = s.desktop.wait_for(STARTUP, role="frmMain")
+    main = s.desktop.wait_for(STARTUP, role="mainWindow")
     bar = s.desktop.menu_bar_height(main)
     clicked = time.monotonic()
-    s.hands.click(main, s.layout.PIC_KANJI, bar)
+    s.hands.click(main, s.layout.KANJI_PICTURE, bar)
     expect_waiting(s.desktop, s.layout, main, bar, f"pause-{way}")
     if way == "file-exit":
         s.hands.menu(main, "f", "x")
@@ -323,10 +323,10 @@ def test_leave_during_pause(desktop_session, way):
         s.desktop.close(main)
     nag = expect_nag(s.desktop, s.layout)
     while time.monotonic() < clicked + 4.5:  # well past the end of the pause
-        assert not s.desktop.shown(role="frmDisplay"), f"{way}: a result window came after leaving"
+        assert not s.desktop.shown(role="resultWindow"), f"{way}: a result window came after leaving"
         time.sleep(0.05)
-    assert s.desktop.shown(role="frmNagScreen2"), f"{way}: the closing screen went away"
-    assert not s.desktop.shown(role="frmMain"), f"{way}: the main window came back"
+    assert s.desktop.shown(role="closingScreen"), f"{way}: the closing screen went away"
+    assert not s.desktop.shown(role="mainWindow"), f"{way}: the main window came back"
     s.hands.keys(nag, "alt+x")
     kojiban.wait_exit()
     no_window_left(s.desktop)
@@ -337,26 +337,26 @@ def test_about_during_pause(desktop_session):
     result follows at once."""
     s = desktop_session
     kojiban = s.program.start("kojiban")
-    main = s.desktop.wait_for(STARTUP, role="frmMain")
+    main = s.desktop.wait_for(STARTUP, role="mainWindow")
     bar = s.desktop.menu_bar_height(main)
     clicked = time.monotonic()
-    s.hands.click(main, s.layout.PIC_KANJI, bar)
+    s.hands.click(main, s.layout.KANJI_PICTURE, bar)
     s.hands.menu(main, "h", "a")
-    about = s.desktop.wait_for(3, role="frmAbout")
+    about = s.desktop.wait_for(3, role="aboutBox")
     while time.monotonic() < clicked + 4:
-        assert not s.desktop.shown(role="frmDisplay"), \
+        assert not s.desktop.shown(role="resultWindow"), \
             "the result window came while the About box was open"
         time.sleep(0.05)
-    assert s.desktop.shown(role="frmAbout"), "the About box went away by itself"
+    assert s.desktop.shown(role="aboutBox"), "the About box went away by itself"
     s.desktop.screenshot("about-holds-the-pause")
     closed = time.monotonic()
     s.hands.keys(about, "Escape")
     result = s.desktop.wait_for(QUICK, why="no result window after the About box",
-                                role="frmDisplay")
+                                role="resultWindow")
     after = time.monotonic() - closed
     assert after <= 1.0, f"the result window came {after:.3f} s after the About box closed"
-    s.desktop.gone(3, role="frmAbout")
-    assert not s.desktop.shown(role="frmMain"), "the main window is still visible beside the result"
+    s.desktop.gone(3, role="aboutBox")
+    assert not s.desktop.shown(role="mainWindow"), "the main window is still visible beside the result"
     s.hands.keys(result, "alt+e")
     s.hands.keys(expect_nag(s.desktop, s.layout), "alt+x")
     kojiban.wait_exit()
@@ -376,7 +376,7 @@ def test_exit_paths(desktop_session, leave, quit_):
     """Every way out ends the process with status 0 and leaves no window behind."""
     s = desktop_session
     kojiban = s.program.start(f"{leave}-{quit_}")
-    main = s.desktop.wait_for(STARTUP, role="frmMain")
+    main = s.desktop.wait_for(STARTUP, role="mainWindow")
     bar = s.desktop.menu_bar_height(main)
     if leave == "main-close":
         s.desktop.close(main)
@@ -385,7 +385,7 @@ def test_exit_paths(desktop_session, leave, quit_):
     else:
         result = reading(s, main, bar)
         if leave == "result-button":
-            s.hands.click(result, s.layout.DISPLAY_EXIT, s.desktop.menu_bar_height(result))
+            s.hands.click(result, s.layout.RESULT_EXIT, s.desktop.menu_bar_height(result))
         elif leave == "result-esc":
             s.hands.keys(result, "Escape")
         elif leave == "result-close":
@@ -396,11 +396,11 @@ def test_exit_paths(desktop_session, leave, quit_):
             s.hands.keys(result, "alt+e")
     nag = expect_nag(s.desktop, s.layout)
     s.desktop.screenshot(leave)
-    assert not s.desktop.shown(role="frmMain"), \
+    assert not s.desktop.shown(role="mainWindow"), \
         "the main window is visible beside the closing screen"
-    assert not s.desktop.shown(role="frmDisplay"), "the result window is still visible"
+    assert not s.desktop.shown(role="resultWindow"), "the result window is still visible"
     if quit_ == "nag-button":
-        s.hands.click(nag, s.layout.NAG_EXIT)
+        s.hands.click(nag, s.layout.CLOSING_EXIT)
     elif quit_ == "nag-close":
         s.desktop.close(nag)
     elif quit_ == "nag-alt-x":
@@ -419,10 +419,10 @@ def test_window_destroyed(desktop_session):
     program. A hidden window destroyed meanwhile comes back when it is next shown."""
     s = desktop_session
     kojiban = s.program.start("kojiban")
-    main = s.desktop.wait_for(STARTUP, role="frmMain")
+    main = s.desktop.wait_for(STARTUP, role="mainWindow")
     s.desktop.destroy(main)
     nag = expect_nag(s.desktop, s.layout)
-    assert not s.desktop.shown(role="frmMain"), "the main window came back"
+    assert not s.desktop.shown(role="mainWindow"), "the main window came back"
     s.desktop.destroy(nag)
     kojiban.wait_exit(timeout=5)
     no_window_left(s.desktop)
@@ -432,8 +432,8 @@ def test_window_destroyed(desktop_session):
     bar = s.desktop.menu_bar_height(main)
     result = reading(s, main, bar)
     s.desktop.destroy(main)  # hidden behind the result
-    s.hands.click(result, s.layout.DISPLAY_BACK, s.desktop.menu_bar_height(result))
-    main = s.desktop.wait_for(QUICK, role="frmMain")
+    s.hands.click(result, s.layout.RESULT_BACK, s.desktop.menu_bar_height(result))
+    main = s.desktop.wait_for(QUICK, role="mainWindow")
     result = reading(s, main, bar)
     s.desktop.destroy(result)
     s.hands.keys(expect_nag(s.desktop, s.layout), "alt+x")
@@ -448,7 +448,7 @@ def test_display_lost(desktop_session):
     at once with status 1, and its lock goes with it, so the next start is not refused."""
     s = desktop_session
     kojiban = s.program.start("kojiban")
-    main = s.desktop.wait_for(STARTUP, role="frmMain")
+    main = s.desktop.wait_for(STARTUP, role="mainWindow")
     lost = time.monotonic()
     s.desktop.kill_client(main)
     # Qt alone would also end with 1, but through the static destructors of a program in the
@@ -639,7 +639,7 @@ def test_odd_surroundings(desktop_session, fault):
         box = boxes[0]
         s.desktop.screenshot("message", box)
         s.hands.keys(box, "Return")
-        main = s.desktop.wait_for(QUICK, role="frmMain")
+        main = s.desktop.wait_for(QUICK, role="mainWindow")
     else:
         main = plain_start(s.desktop, appear)
     print(f"main window after {time.monotonic() - started:.3f} s")

@@ -93,7 +93,7 @@ def test_first_window_appears_where_it_stays(desktop_session):
             assert recorder.manager_settled(STARTUP), f"{manager.name} answers no frame request"
         for start in range(1, STARTS + 1):
             copy = program.start(f"start{start}")
-            main = desktop.wait_for(STARTUP, role="frmMain")
+            main = desktop.wait_for(STARTUP, role="mainWindow")
             # Centred with its frame once the manager has framed it ...
             expect_frame_centred(desktop, main, manager)
             recorder.pump()
@@ -110,6 +110,6 @@ def test_first_window_appears_where_it_stays(desktop_session):
                 f"start {start} under {manager.name if manager else 'no window manager'}: the "
                 f"frame was shown at {first}, then moved to {recorder.moves.get(frame)}")
             copy.kill()
-            desktop.gone(role="frmMain")
+            desktop.gone(role="mainWindow")
     finally:
         recorder.close()

@@ -9,7 +9,7 @@ def test_links(desktop_session):
                                        desktop_session.program, desktop_session.layout)
     page = program.page
     kojiban = program.start("kojiban")
-    main = desktop.wait_for(STARTUP, role="frmMain")
+    main = desktop.wait_for(STARTUP, role="mainWindow")
     bar = expect_client(desktop, main, layout.MAIN_CLIENT)
     program.mark_urls()
     for item, what, key in (("o", "Online Help", "help-web-page"),
@@ -32,7 +32,7 @@ def test_links(desktop_session):
 
     # The About box is modal: the main window takes no clicks meanwhile.
     hands.menu(main, "h", "a")
-    about = desktop.wait_for(WINDOW, role="frmAbout")
+    about = desktop.wait_for(WINDOW, role="aboutBox")
     x, y, w, h = desktop.geometry(about)
     assert (w, h) == layout.ABOUT_CLIENT, f"About box is {w}x{h}, not {layout.ABOUT_CLIENT}"
     expect_centred(desktop, about)
@@ -41,45 +41,45 @@ def test_links(desktop_session):
     program.expect_urls("main under the About box")
     hands.click(about, layout.ABOUT_HOME)
     program.expect_urls("About: home page link", page("home-page"))
-    assert desktop.shown(role="frmAbout"), "the About box closed after its home page link"
+    assert desktop.shown(role="aboutBox"), "the About box closed after its home page link"
     hands.click(about, layout.ABOUT_DETAILS)
     program.expect_urls("About: details link", page("fully-branded"))
-    assert desktop.shown(role="frmAbout"), "the About box closed after its details link"
+    assert desktop.shown(role="aboutBox"), "the About box closed after its details link"
     hands.keys(about, "Escape")
-    desktop.gone(role="frmAbout")
-    assert desktop.shown(role="frmMain"), "the main window went away with the About box"
+    desktop.gone(role="aboutBox")
+    assert desktop.shown(role="mainWindow"), "the main window went away with the About box"
 
-    hands.click(main, layout.PIC_KANJI, bar)
-    result = desktop.wait_for(WINDOW, role="frmDisplay")
-    result_bar = expect_client(desktop, result, layout.DISPLAY_CLIENT)
+    hands.click(main, layout.KANJI_PICTURE, bar)
+    result = desktop.wait_for(WINDOW, role="resultWindow")
+    result_bar = expect_client(desktop, result, layout.RESULT_CLIENT)
     for item, what, key in (("o", "Online Help", "help-web-page"),
                             ("v", "Visit Us Online", "home-page"),
                             ("c", "Check for Software Update", "download-web-page")):
         hands.menu(result, "h", item)
         program.expect_urls(f"result: {what}", page(key))
-    hands.click(result, layout.DISPLAY_FORUM, result_bar)
+    hands.click(result, layout.RESULT_FORUM, result_bar)
     program.expect_urls("result: forum banner", page("home-page"))
-    hands.click(result, layout.DISPLAY_BANNER, result_bar)
+    hands.click(result, layout.RESULT_BANNER, result_bar)
     program.expect_urls("result: banner (always full branding)", page("fully-branded"))
     hands.menu(result, "h", "a")
-    about = desktop.wait_for(WINDOW, role="frmAbout")
+    about = desktop.wait_for(WINDOW, role="aboutBox")
     hands.keys(about, "Return")
-    desktop.gone(role="frmAbout")
-    assert desktop.shown(role="frmDisplay"), "the result window went away with the About box"
+    desktop.gone(role="aboutBox")
+    assert desktop.shown(role="resultWindow"), "the result window went away with the About box"
 
     # Back to the main window: its banner is the one it had.
     hands.keys(result, "alt+b")
-    main = desktop.wait_for(WINDOW, role="frmMain")
+    main = desktop.wait_for(WINDOW, role="mainWindow")
     hands.click(main, layout.MAIN_BANNER, bar)
     program.expect_urls("main after a reading: banner", banner_url)
 
     desktop.close(main)
     nag = expect_nag(desktop, layout)
-    hands.click(nag, layout.NAG_VISIT)
+    hands.click(nag, layout.CLOSING_VISIT)
     program.expect_urls("closing screen: visit box", page("home-page"))
-    hands.click(nag, layout.NAG_VISIT)
+    hands.click(nag, layout.CLOSING_VISIT)
     program.expect_urls("closing screen: visit box again", page("home-page"))
-    hands.click(nag, layout.NAG_SOFTWARES)
+    hands.click(nag, layout.CLOSING_SOFTWARES)
     program.expect_urls("closing screen: other softwares", page("velmorasoftwares"))
     hands.keys(nag, "alt+x")
     kojiban.wait_exit()

@@ -39,7 +39,7 @@ def test_orca(desktop_session, session_bus, orca):
     try:
         # No accessibility switch: Orca's running is what turns it on, as on a desktop.
         kojiban = program.start("kojiban", **session_bus.environment())
-        main = desktop.wait_for(STARTUP, role="frmMain")
+        main = desktop.wait_for(STARTUP, role="mainWindow")
         title = main.title
         moment("start", f"{title} frame", "Draw a Kanji stone push button")
 
@@ -79,8 +79,8 @@ def test_orca(desktop_session, session_bus, orca):
         keys("a refused space", "space", ("Email Address Cannot Contain Space", "OK push button"))
         keys("message dismissed", "Return", ("Friend's Email Address text",))
         # A click enters a field as Tab does.
-        nag = desktop.wait_for(role="frmNagScreen2")
-        hands.click(nag, desktop_session.layout.NAG_NAME)
+        nag = desktop.wait_for(role="closingScreen")
+        hands.click(nag, desktop_session.layout.CLOSING_NAME)
         moment("click into the name field", "Your Name text")
         hands.press("alt+x")
         kojiban.wait_exit()

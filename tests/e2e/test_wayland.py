@@ -133,7 +133,7 @@ def test_xwayland(wayland_session, title, work, case_name):
     try:
         desktop = Desktop(x, os.environ.get("E2E_SHOTS") or work, case_name)
         main = desktop.wait_for(STARTUP, why=f"no main window of the program on {weston.x_name}",
-                                role="frmMain", title=title, pid=chosen_nothing.pid)
+                                role="mainWindow", title=title, pid=chosen_nothing.pid)
         expect_asks_centred(desktop, main)
         assert wayland_titles(chosen_nothing) == [], \
             f"the program also made Wayland windows: {wayland_titles(chosen_nothing)}"
@@ -143,7 +143,7 @@ def test_xwayland(wayland_session, title, work, case_name):
         # Its close box brings the closing screen, which asks for the keyboard the user's window
         # had (a user time other than 0 goes with the activation request).
         desktop.close(main)
-        nag = desktop.wait_for(WINDOW, why="no closing screen", role="frmNagScreen2", title=title,
+        nag = desktop.wait_for(WINDOW, why="no closing screen", role="closingScreen", title=title,
                                pid=chosen_nothing.pid)
         expect_asks_centred(desktop, nag)
         assert poll(lambda: desktop.user_time(nag), 3), \

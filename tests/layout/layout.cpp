@@ -3,8 +3,8 @@
 // window that has one), one name a line, for the shell's `eval` and for Python alike:
 //
 //   MAIN_CLIENT=(438 309)            a client area's width and height
-//   PIC_KANJI=(220 145)              a point to click: the middle of the control
-//   PIC_KANJI_RECT=(111 104 218 82)  left, top, width and height of the control
+//   KANJI_PICTURE=(220 145)              a point to click: the middle of the control
+//   KANJI_PICTURE_RECT=(111 104 218 82)  left, top, width and height of the control
 //
 // and after each a comment naming the window and the control. The windows are built offscreen,
 // through the program's Application, on the test doubles: nothing reaches a screen, a browser,
@@ -131,46 +131,46 @@ int main(int argc, char *argv[]) {
     Printer out;
     try {
         Application app(fakes.services);
-        frmMain &main = app.main();
-        frmDisplay &display = app.display();
-        frmNagScreen2 &nag = app.nagScreen();
+        MainWindow &main = app.mainWindow();
+        ResultWindow &display = app.resultWindow();
+        ClosingScreen &nag = app.closingScreen();
         // The program opens the About box only modally; here it is built on its own, without
         // an event loop of its own.
-        modHelp help(fakes.urls);
+        PageOpener help(fakes.urls);
         const SharedPictures pictures;
-        frmAbout about(help, pictures);
+        AboutBox about(help, pictures);
         // Shown, offscreen, so that what covers what is as on a screen.
         for (QWidget *window : std::initializer_list<QWidget *>{&main, &display, &nag, &about})
             window->show();
 
         out.size("MAIN_CLIENT", &main);
-        out.control("PIC_KANJI", &main, "PicKanji", Print::Middle);
-        out.control("PIC_KANJI_RECT", &main, "PicKanji", Print::Rectangle);
-        out.control("PLEASE_WAIT_RECT", &main, "picMessage", Print::Rectangle);
+        out.control("KANJI_PICTURE", &main, "kanjiPicture", Print::Middle);
+        out.control("KANJI_PICTURE_RECT", &main, "kanjiPicture", Print::Rectangle);
+        out.control("PLEASE_WAIT_RECT", &main, "pleaseWaitPanel", Print::Rectangle);
         // The About box, in the middle of the screen, covers the middle of this strip.
-        out.control("MAIN_FORUM", &main, "Label61", Print::LeftEnd);
+        out.control("MAIN_FORUM", &main, "forumBanner", Print::LeftEnd);
         // Both banners lie here; the one in front answers.
-        out.control("MAIN_BANNER", &main, "lblFullBrand", Print::Middle);
+        out.control("MAIN_BANNER", &main, "fullBrandBanner", Print::Middle);
 
-        out.size("DISPLAY_CLIENT", &display);
-        out.control("DISPLAY_FORUM", &display, "Label61", Print::Middle);
-        out.control("DISPLAY_BANNER", &display, "lblFullBrand", Print::Middle);
-        out.control("DISPLAY_BACK", &display, "cmdOK", Print::Middle);
-        out.control("DISPLAY_EXIT", &display, "cmdExit", Print::Middle);
+        out.size("RESULT_CLIENT", &display);
+        out.control("RESULT_FORUM", &display, "forumBanner", Print::Middle);
+        out.control("RESULT_BANNER", &display, "fullBrandBanner", Print::Middle);
+        out.control("RESULT_BACK", &display, "backButton", Print::Middle);
+        out.control("RESULT_EXIT", &display, "exitButton", Print::Middle);
 
         out.size("ABOUT_CLIENT", &about);
-        out.control("ABOUT_HOME", &about, "lblHomePage", Print::Middle);
-        out.control("ABOUT_DETAILS", &about, "lblCoBrand", Print::Middle);
+        out.control("ABOUT_HOME", &about, "homePageLink", Print::Middle);
+        out.control("ABOUT_DETAILS", &about, "detailsLink", Print::Middle);
 
-        out.size("NAG_CLIENT", &nag);
-        out.control("NAG_EXIT", &nag, "cmdClose", Print::Middle);
-        out.control("NAG_VISIT", &nag, "Check1", Print::Middle);
-        out.control("NAG_SOFTWARES", &nag, "lblGoToHome", Print::Middle);
-        out.control("NAG_NAME", &nag, "txtName", Print::Middle);
-        out.control("NAG_EMAIL", &nag, "txtEmail", Print::Middle);
-        out.control("NAG_FRIEND_EMAIL", &nag, "txtFriendEmail", Print::Middle);
-        out.control("NAG_FRIEND_NAME", &nag, "txtFriendName", Print::Middle);
-        out.control("NAG_SUBMIT", &nag, "cmdSubmit", Print::Middle);
+        out.size("CLOSING_CLIENT", &nag);
+        out.control("CLOSING_EXIT", &nag, "exitButton", Print::Middle);
+        out.control("CLOSING_VISIT", &nag, "visitButton", Print::Middle);
+        out.control("CLOSING_SOFTWARES", &nag, "softwaresLink", Print::Middle);
+        out.control("CLOSING_NAME", &nag, "nameField", Print::Middle);
+        out.control("CLOSING_EMAIL", &nag, "emailField", Print::Middle);
+        out.control("CLOSING_FRIEND_EMAIL", &nag, "friendEmailField", Print::Middle);
+        out.control("CLOSING_FRIEND_NAME", &nag, "friendNameField", Print::Middle);
+        out.control("CLOSING_SUBMIT", &nag, "referButton", Print::Middle);
 
         // Where each window shows a text, for the checks that it can be read:
         // TEXT_<window>_<control>.
@@ -181,17 +181,21 @@ int main(int argc, char *argv[]) {
                 out.control(name.constData(), form, control, Print::Rectangle);
             }
         };
-        texts("MAIN", &main, {"Label61", "Label5", "Label4", "lblClickMessage", "lblFullBrand"});
+        texts("MAIN", &main,
+              {"forumBanner", "welcomeLabel", "thinkLabel", "clickPromptLabel", "fullBrandBanner"});
         texts("DISPLAY", &display,
-              {"Label61", "Label2", "lblEnglishName", "Label3", "lblJapaneseNme", "Label4",
-               "lblDescription", "lblFullBrand", "cmdOK", "cmdExit"});
+              {"forumBanner", "englishNameHeading", "englishNameLabel", "japaneseNameHeading",
+               "japaneseNameLabel", "descriptionHeading", "descriptionLabel", "fullBrandBanner",
+               "backButton", "exitButton"});
         texts("ABOUT", &about,
-              {"Label2", "Label1", "lblHomePage", "Label3", "lblCoBrand", "cmdOK"});
+              {"titleLabel", "aboutText", "homePageLink", "businessLabel", "detailsLink",
+               "okButton"});
         texts("NAG", &nag,
-              {"lblNagScreen2Caption", "Label2", "Check1", "cmdClose", "txtName", "txtEmail",
-               "txtFriendName", "txtFriendEmail", "cmdSubmit", "Label3", "lblGoToHome"});
-        out.control("TEXT_NAG_Frame2", &nag, "Frame2", Print::TitleStrip);
-        out.control("TEXT_NAG_Frame6", &nag, "Frame6", Print::TitleStrip);
+              {"titleLabel", "appealLabel", "visitButton", "exitButton", "nameField", "emailField",
+               "friendNameField", "friendEmailField", "referButton", "softwaresText",
+               "softwaresLink"});
+        out.control("TEXT_CLOSING_referralBox", &nag, "referralBox", Print::TitleStrip);
+        out.control("TEXT_NAG_Frame6", &nag, "softwaresBox", Print::TitleStrip);
     } catch (const Failure &failure) {
         std::fprintf(stderr, "kojiban_layout: %s\n", qPrintable(failure.what));
         return 1;

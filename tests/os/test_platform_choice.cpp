@@ -46,7 +46,7 @@ public:
         fd_ = -1;
     }
     bool listening() const { return fd_ >= 0; }
-    QByteArray display() const { return ':' + QByteArray::number(number_); }
+    QByteArray resultWindow() const { return ':' + QByteArray::number(number_); }
 
 private:
     int fd_ = -1;
@@ -162,7 +162,7 @@ void TestPlatformChoice::displayNumber() {
 void TestPlatformChoice::probeFindsAListeningServerAndNoOther() {
     FakeXServer server;
     QVERIFY2(server.listening(), "no free abstract X socket name");
-    const QByteArray display = server.display();
+    const QByteArray display = server.resultWindow();
     QVERIFY(localXServerAnswers(display));
     QVERIFY(localXServerAnswers(display + ".0"));
     QVERIFY(!localXServerAnswers("localhost" + display));

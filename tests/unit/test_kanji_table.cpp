@@ -27,10 +27,9 @@ private slots:
     void stoneNumber();
     void stoneNumberStaysInRangeAtEveryBoundary();
     void everyStoneIsReachableWithEqualShare();
-    void readingIsEmptyBeforeTheFirstDraw();
     void draw_data();
     void draw();
-    void drawsInARowMayRepeatAndOverwrite();
+    void drawsInARowMayRepeat();
 };
 
 void TestKanjiTable::tableIsNumberedAndFilled() {
@@ -142,16 +141,6 @@ void TestKanjiTable::everyStoneIsReachableWithEqualShare() {
         QCOMPARE(counts[std::size_t(n)], 1024);
 }
 
-void TestKanjiTable::readingIsEmptyBeforeTheFirstDraw() {
-    test::ScriptedRandom random;
-    const modKanji kanji(random);
-    QCOMPARE(kanji.intKanjiNumber, qint16(0));
-    QVERIFY(kanji.strKanjiEnglishName.isEmpty());
-    QVERIFY(kanji.strKanjiJapaneseName.isEmpty());
-    QVERIFY(kanji.strKanjiDescription.isEmpty());
-    QCOMPARE(random.draws, 0);
-}
-
 void TestKanjiTable::draw_data() {
     QTest::addColumn<float>("r");
     QTest::addColumn<int>("expected");
@@ -174,33 +163,30 @@ void TestKanjiTable::draw() {
 
     test::ScriptedRandom random;
     random.values = {r};
-    modKanji kanji(random);
-    kanji.DrawKanji();
+    const KanjiStone &stone = drawStone(random);
 
-    QCOMPARE(int(kanji.intKanjiNumber), expected);
-    QCOMPARE(kanji.strKanjiEnglishName, english);
-    QCOMPARE(kanji.strKanjiJapaneseName, japanese);
-    QCOMPARE(kanji.strKanjiDescription, kanjiStones().at(std::size_t(expected - 1)).description);
+    QCOMPARE(int(stone.number), expected);
+    QCOMPARE(stone.englishName, english);
+    QCOMPARE(stone.japaneseName, japanese);
+    QCOMPARE(&stone, &kanjiStones().at(std::size_t(expected - 1)));
     QCOMPARE(random.draws, 1);
     QCOMPARE(random.seeds, 0);
 }
 
-void TestKanjiTable::drawsInARowMayRepeatAndOverwrite() {
+void TestKanjiTable::drawsInARowMayRepeat() {
     test::ScriptedRandom random;
     random.values = {0.5f, 0.5f, 0.0f};
-    modKanji kanji(random);
 
-    kanji.DrawKanji();
-    QCOMPARE(kanji.intKanjiNumber, qint16(26));
-    kanji.DrawKanji();
-    QCOMPARE(kanji.intKanjiNumber, qint16(26));
-    QCOMPARE(kanji.strKanjiEnglishName, QStringLiteral("Leadership"));
+    QCOMPARE(drawStone(random).number, qint16(26));
+    const KanjiStone &again = drawStone(random);
+    QCOMPARE(again.number, qint16(26));
+    QCOMPARE(again.englishName, QStringLiteral("Leadership"));
 
-    kanji.DrawKanji();
-    QCOMPARE(kanji.intKanjiNumber, qint16(1));
-    QCOMPARE(kanji.strKanjiEnglishName, QStringLiteral("Actor"));
-    QCOMPARE(kanji.strKanjiJapaneseName, QStringLiteral("Haiyuu"));
-    QCOMPARE(kanji.strKanjiDescription, kanjiStones().front().description);
+    const KanjiStone &first = drawStone(random);
+    QCOMPARE(first.number, qint16(1));
+    QCOMPARE(first.englishName, QStringLiteral("Actor"));
+    QCOMPARE(first.japaneseName, QStringLiteral("Haiyuu"));
+    QCOMPARE(first.description, kanjiStones().front().description);
     QCOMPARE(random.draws, 3);
     QCOMPARE(random.seeds, 0);
 }

@@ -6,8 +6,6 @@
 
 using namespace kojiban;
 
-using Opener = void (modHelp::*)();
-Q_DECLARE_METATYPE(Opener)
 Q_DECLARE_METATYPE(kojiban::Page)
 
 class TestPageCatalogue : public QObject {
@@ -29,41 +27,32 @@ void TestPageCatalogue::siteRootHasNoTrailingSlash() {
 }
 
 void TestPageCatalogue::openers_data() {
-    QTest::addColumn<Opener>("opener");
     QTest::addColumn<Page>("page");
     QTest::addColumn<QString>("key");
 
-    QTest::newRow("help") << &modHelp::OpenHelpWebPage << Page::HelpWebPage << "help-web-page";
-    QTest::newRow("home") << &modHelp::OpenHomePage << Page::HomePage << "home-page";
-    QTest::newRow("download") << &modHelp::OpenDownloadWebPage << Page::DownloadWebPage
-                              << "download-web-page";
-    QTest::newRow("co-brand") << &modHelp::OpenCoBrandPage << Page::CoBrand << "co-brand";
-    QTest::newRow("fully branded")
-        << &modHelp::OpenFullyBrandedPage << Page::FullyBranded << "fully-branded";
-    QTest::newRow("softwares") << &modHelp::OpenSoftwaresPage << Page::Softwares
-                               << "velmorasoftwares";
+    QTest::newRow("help") << Page::HelpWebPage << "help-web-page";
+    QTest::newRow("home") << Page::HomePage << "home-page";
+    QTest::newRow("download") << Page::DownloadWebPage << "download-web-page";
+    QTest::newRow("co-brand") << Page::CoBrand << "co-brand";
+    QTest::newRow("fully branded") << Page::FullyBranded << "fully-branded";
+    QTest::newRow("softwares") << Page::Softwares << "velmorasoftwares";
 }
 
 void TestPageCatalogue::openers() {
-    QFETCH(Opener, opener);
     QFETCH(Page, page);
     QFETCH(QString, key);
 
     QCOMPARE(pageKey(page), key);
 
     test::RecordingUrlOpener urls;
-    modHelp help(urls);
-    (help.*opener)();
+    PageOpener pages(urls);
+    pages.open(page);
 
     QCOMPARE(urls.opened.size(), 1);
     const QUrl url = urls.opened.front();
     QVERIFY(url.isValid());
     QCOMPARE(url.toString(QUrl::FullyEncoded),
              siteRootUrl() + QStringLiteral("/kojiban/ssd.php?page=") + key);
-
-    help.open(page);
-    QCOMPARE(urls.opened.size(), 2);
-    QCOMPARE(urls.opened.back(), url);
 }
 
 QTEST_APPLESS_MAIN(TestPageCatalogue)

@@ -44,11 +44,11 @@ public:
     explicit RecordingWindows(QStringList &log)
         : log_(log) {}
     void showPleaseWait() override { log_ << QStringLiteral("please wait"); }
-    void showReading(const modKanji &reading) override {
-        log_ << QStringLiteral("reading %1").arg(reading.intKanjiNumber);
-        shown = &reading;
+    void showReading(const KanjiStone &stone) override {
+        log_ << QStringLiteral("reading %1").arg(stone.number);
+        shown = &stone;
     }
-    const modKanji *shown = nullptr;
+    const KanjiStone *shown = nullptr;
 
 private:
     QStringList &log_;
@@ -132,11 +132,11 @@ void ReadingFlowTest::pause() {
     test::FakeClock clock;
     test::ScriptedRandom random;
     random.values = {0.5f};
-    modKanji kanji(random);
     QStringList log;
     RecordingWindows windows(log);
     FakePopupMenus menus;
-    ReadingFlow flow(windows, kanji, clock, menus);
+    ReadingFlow flow(windows, random, clock, menus);
+    QVERIFY(!flow.lastStone());
 
     // One step on each turn of the event loop while the reading waits; a reading still waiting
     // after the last step is logged and dropped, so that a fault ends the test instead of hanging.
@@ -174,7 +174,7 @@ void ReadingFlowTest::pause() {
                 [&] {
                     --clicksQueued;
                     log << QStringLiteral("second click");
-                    flow.PicKanji_Click();
+                    flow.drawStone();
                 },
                 Qt::QueuedConnection);
             break;
@@ -190,7 +190,7 @@ void ReadingFlowTest::pause() {
         }
     });
     driver.start(0);
-    flow.PicKanji_Click();
+    flow.drawStone();
     driver.stop();
     QVERIFY(!flow.inProgress());
 
@@ -204,7 +204,8 @@ void ReadingFlowTest::pause() {
     QCOMPARE(log, expected);
     const bool readingShown = expected.last().startsWith(QStringLiteral("reading"));
     QCOMPARE(random.draws, readingShown ? 1 : 0);
-    QCOMPARE(windows.shown, readingShown ? &kanji : nullptr);
+    QCOMPARE(windows.shown, flow.lastStone());
+    QCOMPARE(windows.shown != nullptr, readingShown);
 }
 
 QTEST_GUILESS_MAIN(ReadingFlowTest)

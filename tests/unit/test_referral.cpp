@@ -33,8 +33,8 @@ Parameters formDecoded(const QByteArray &query) {
 struct Fixture {
     test::RecordingUrlOpener urls;
     test::ScriptedMessageBoxes messages;
-    modHelp help{urls};
-    modTellAFriend referral{messages, help};
+    PageOpener help{urls};
+    Referral referral{messages, help};
 };
 
 } // namespace
@@ -212,26 +212,21 @@ void TestReferral::submission() {
     QFETCH(QString, refusal);
 
     Fixture f;
-    f.referral.strTafUrl = QStringLiteral("earlier");
     f.referral.submit({name, email, message, friendName, friendEmail}, nullptr);
-
-    // The copy comes first, whatever the outcome.
-    QCOMPARE(f.referral.strTafName, trimSpaces(name));
-    QCOMPARE(f.referral.strTafEmail, trimSpaces(email));
-    QCOMPARE(f.referral.strTafMessage, trimSpaces(message));
-    QCOMPARE(f.referral.strTafFriendName, trimSpaces(friendName));
-    QCOMPARE(f.referral.strTafFriendEmail, trimSpaces(friendEmail));
 
     if (refusal.isEmpty()) {
         QVERIFY(f.messages.shown.isEmpty());
         QCOMPARE(f.urls.opened.size(), 1);
-        QCOMPARE(f.urls.opened.front().toEncoded(), f.referral.strTafUrl.toUtf8());
+        // Sent trimmed, as typed otherwise.
+        QCOMPARE(f.urls.opened.front().toEncoded(),
+                 referralUrl(trimSpaces(name), trimSpaces(email), trimSpaces(message),
+                             trimSpaces(friendName), trimSpaces(friendEmail))
+                     .toUtf8());
     } else {
         QCOMPARE(f.messages.shown.size(), 1);
         QCOMPARE(f.messages.shown.front().kind, test::ScriptedMessageBoxes::Kind::Refuse);
         QCOMPARE(f.messages.shown.front().text, refusal);
         QVERIFY(f.urls.opened.isEmpty());
-        QCOMPARE(f.referral.strTafUrl, QStringLiteral("earlier"));
     }
 }
 

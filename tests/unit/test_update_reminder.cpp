@@ -133,9 +133,9 @@ void TestUpdateReminder::reminder() {
     messages.whileShown = [&] { clock.now = answered; };
 
     StoreWatchingUrlOpener urls(settings);
-    modHelp help(urls);
+    PageOpener help(urls);
 
-    UpdateReminder(store, clock, messages, help);
+    remindOfUpdate(store, clock, messages, help);
 
     if (asks) {
         QCOMPARE(messages.shown.size(), 1);

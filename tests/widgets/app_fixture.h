@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "doubles/doubles.h"
+#include "widgets/find_child.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -49,7 +50,9 @@ struct AppFixture {
         settle();
     }
 
-    void clickKanji() { QTest::mouseClick(app->main().PicKanji, Qt::LeftButton); }
+    void clickKanji() {
+        QTest::mouseClick(child<PictureBox>(app->mainWindow(), "kanjiPicture"), Qt::LeftButton);
+    }
 
     // Clicks the kanji and lets the pause run its course on the fake clock. `duringPause` runs
     // once inside the pause, before the time is up.
@@ -64,6 +67,12 @@ struct AppFixture {
                        }
                        fake.clock.advance(3s);
                    });
+    }
+
+    // The number of the stone last shown, 0 before any reading.
+    int drawnStone() const {
+        const KanjiStone *stone = app->readingFlow().lastStone();
+        return stone ? stone->number : 0;
     }
 
     static bool shown(const QWidget *window) { return window && window->isVisible(); }

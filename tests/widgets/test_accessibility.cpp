@@ -86,7 +86,7 @@ QStringList rolesBelow(QAccessibleInterface *iface) {
 void AccessibilityTest::init() {
     f = std::make_unique<AppFixture>();
     f->fake.random.values = {0.5f};
-    f->app->StartApplication();
+    f->app->start();
 }
 
 void AccessibilityTest::cleanup() {
@@ -96,11 +96,11 @@ void AccessibilityTest::cleanup() {
 QWidget *AccessibilityTest::control(const QString &window, const QString &name) {
     QWidget *form = nullptr;
     if (window == QLatin1String("main"))
-        form = &f->app->main();
+        form = &f->app->mainWindow();
     else if (window == QLatin1String("display"))
-        form = &f->app->display();
+        form = &f->app->resultWindow();
     else if (window == QLatin1String("nag"))
-        form = &f->app->nagScreen();
+        form = &f->app->closingScreen();
     return form ? form->findChild<QWidget *>(name) : nullptr;
 }
 
@@ -119,29 +119,29 @@ void AccessibilityTest::pressableControls_data() {
     // Links are reached with Tab only: clicking one leaves the focus where it was.
     QTest::addColumn<int>("focusPolicy");
     QTest::newRow("kanji picture") << "main"
-                                   << "PicKanji" << int(QAccessible::Button) << "Draw a Kanji stone"
-                                   << -1 << int(Qt::StrongFocus);
+                                   << "kanjiPicture" << int(QAccessible::Button)
+                                   << "Draw a Kanji stone" << -1 << int(Qt::StrongFocus);
     QTest::newRow("forum line") << "main"
-                                << "Label61" << int(QAccessible::Link) << forumBannerCaption()
+                                << "forumBanner" << int(QAccessible::Link) << forumBannerCaption()
                                 << int(Page::HomePage) << int(Qt::TabFocus);
     QTest::newRow("banner") << "main"
-                            << "lblFullBrand" << int(QAccessible::Link) << fullBrandCaption()
+                            << "fullBrandBanner" << int(QAccessible::Link) << fullBrandCaption()
                             << int(Page::FullyBranded) << int(Qt::TabFocus);
     QTest::newRow("result window's forum line")
         << "display"
-        << "Label61" << int(QAccessible::Link) << forumBannerCaption() << int(Page::HomePage)
+        << "forumBanner" << int(QAccessible::Link) << forumBannerCaption() << int(Page::HomePage)
         << int(Qt::TabFocus);
     QTest::newRow("result window's banner")
         << "display"
-        << "lblFullBrand" << int(QAccessible::Link) << fullBrandCaption() << int(Page::FullyBranded)
-        << int(Qt::TabFocus);
+        << "fullBrandBanner" << int(QAccessible::Link) << fullBrandCaption()
+        << int(Page::FullyBranded) << int(Qt::TabFocus);
     QTest::newRow("visit box") << "nag"
-                               << "Check1" << int(QAccessible::Button)
+                               << "visitButton" << int(QAccessible::Button)
                                << "Click Here To Visit " KOJIBAN_PUBLISHER_SITE_NAME " Now"
                                << int(Page::HomePage) << int(Qt::StrongFocus);
     QTest::newRow("other softwares")
         << "nag"
-        << "lblGoToHome" << int(QAccessible::Link) << "Click Here To Visit Velmora Softwares"
+        << "softwaresLink" << int(QAccessible::Link) << "Click Here To Visit Velmora Softwares"
         << int(Page::Softwares) << int(Qt::TabFocus);
 }
 
@@ -174,7 +174,7 @@ void AccessibilityTest::pressableControls() {
         AppFixture::settle();
         driver.stop();
         AppFixture::settle();
-        QVERIFY(AppFixture::shown(f->app->loadedDisplay()));
+        QVERIFY(AppFixture::shown(f->app->loadedResultWindow()));
         return;
     }
     // A click, then a screen reader's press: opened twice, and the visit box never stays down.
@@ -192,18 +192,18 @@ void AccessibilityTest::pressableControls() {
 
 void AccessibilityTest::windowsAreAnnouncedWithTheirTitles() {
     f->read(0.01f);
-    f->app->display().close(); // leaving shows the closing screen
+    f->app->resultWindow().close(); // leaving shows the closing screen
     // The closing screen asks something of the user: a dialog, read with its texts as it opens.
     const QList<QPair<QWidget *, QAccessible::Role>> windows = {
-        {f->app->loadedMain(), QAccessible::Window},
-        {f->app->loadedNagScreen(), QAccessible::Dialog}};
+        {f->app->loadedMainWindow(), QAccessible::Window},
+        {f->app->loadedClosingScreen(), QAccessible::Dialog}};
     for (const auto &[window, role] : windows) {
         QVERIFY(window);
         QCOMPARE(accessible(window)->role(), role);
         QCOMPARE(accessible(window)->text(QAccessible::Name), QStringLiteral(KOJIBAN_TITLE));
     }
     f->read(0.01f);
-    QCOMPARE(accessible(f->app->loadedDisplay())->role(), QAccessible::Window);
+    QCOMPARE(accessible(f->app->loadedResultWindow())->role(), QAccessible::Window);
 }
 
 void AccessibilityTest::theReadingIsSaidWithBack_data() {
@@ -220,36 +220,38 @@ void AccessibilityTest::theClosingScreenReadsItsAppealOnArrival() {
     // A screen reader reads a dialog's own texts (not those naming its controls) with its title:
     // the appeal, and not the other programs' paragraph before it.
     f->fake.random.values = {0.3f};
-    f->app->main().close();
-    frmNagScreen2 *nag = f->app->loadedNagScreen();
+    f->app->mainWindow().close();
+    ClosingScreen *nag = f->app->loadedClosingScreen();
     QVERIFY(nag && nag->isVisible());
     QStringList texts = namesBelow(accessible(nag), QAccessible::StaticText);
     texts.removeAll(QStringLiteral(KOJIBAN_TITLE)); // the caption repeats the title
     QCOMPARE(texts, QStringList{appealText(1)});
-    QCOMPARE(namesBelow(accessible(nag), QAccessible::Paragraph), QStringList{nag->Label3->text()});
-    QCOMPARE(nag->focusWidget(), nag->cmdClose);
+    QCOMPARE(namesBelow(accessible(nag), QAccessible::Paragraph),
+             QStringList{child<Paragraph>(nag, "softwaresText")->text()});
+    QCOMPARE(nag->focusWidget(), child<QPushButton>(nag, "exitButton"));
 }
 
 void AccessibilityTest::decorationIsNotAnnounced() {
     // Panels that only hold and colour other controls are passed over; a line is a separator.
     f->read(0.01f);
-    QStringList roles = rolesBelow(accessible(f->app->loadedDisplay()));
+    QStringList roles = rolesBelow(accessible(f->app->loadedResultWindow()));
     f->app->goBack();
-    roles << rolesBelow(accessible(&f->app->main()));
-    f->app->main().close();
-    roles << rolesBelow(accessible(f->app->loadedNagScreen()));
+    roles << rolesBelow(accessible(&f->app->mainWindow()));
+    f->app->mainWindow().close();
+    roles << rolesBelow(accessible(f->app->loadedClosingScreen()));
     QStringList aboutRoles;
     QTimer::singleShot(0, [&] {
         aboutRoles = rolesBelow(accessible(f->app->loadedAbout()));
         f->app->loadedAbout()->reject();
     });
-    f->app->showAbout(f->app->loadedNagScreen());
-    QVERIFY(aboutRoles.contains(QStringLiteral("Line2 %1").arg(int(QAccessible::Separator))));
+    f->app->showAbout(f->app->loadedClosingScreen());
+    QVERIFY(
+        aboutRoles.contains(QStringLiteral("separatorLine %1").arg(int(QAccessible::Separator))));
     roles << aboutRoles;
     for (const QString &role : roles)
         QVERIFY2(!role.endsWith(QLatin1Char(' ') + QString::number(QAccessible::Border)),
                  qPrintable(role));
-    for (const char *panel : {"Frame1", "Frame2", "Frame5"})
+    for (const char *panel : {"oraclePanel", "readingPanel", "forumPanel", "bannerPanel"})
         QVERIFY2(roles.contains(QStringLiteral("%1 %2").arg(panel).arg(int(QAccessible::Client))),
                  panel);
 }
@@ -258,37 +260,41 @@ void AccessibilityTest::theReadingIsSaidWithBack() {
     QFETCH(int, stone);
     QFETCH(QString, said);
     f->read((stone - 1) / 50.0f + 0.01f);
-    frmDisplay *display = f->app->loadedDisplay();
+    ResultWindow *display = f->app->loadedResultWindow();
     QVERIFY(display);
-    QCOMPARE(f->app->kanji().intKanjiNumber, stone);
-    QCOMPARE(accessible(display->cmdOK)->text(QAccessible::Description), said);
-    QCOMPARE(accessible(display->cmdOK)->text(QAccessible::Name), QStringLiteral("Back"));
+    QCOMPARE(f->drawnStone(), stone);
+    QCOMPARE(accessible(child<QPushButton>(display, "backButton"))->text(QAccessible::Description),
+             said);
+    QCOMPARE(accessible(child<QPushButton>(display, "backButton"))->text(QAccessible::Name),
+             QStringLiteral("Back"));
     activate(display);
-    QCOMPARE(QApplication::focusWidget(), display->cmdOK);
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(display, "backButton"));
     // Enter still goes Back.
-    QTest::keyClick(display->cmdOK, Qt::Key_Return);
-    QTRY_VERIFY(!f->app->loadedDisplay());
-    QVERIFY(f->app->loadedMain()->isVisible());
+    QTest::keyClick(child<QPushButton>(display, "backButton"), Qt::Key_Return);
+    QTRY_VERIFY(!f->app->loadedResultWindow());
+    QVERIFY(f->app->loadedMainWindow()->isVisible());
 }
 
 void AccessibilityTest::referralFieldsKeepTheirNames() {
-    f->app->main().close();
-    frmNagScreen2 *nag = f->app->loadedNagScreen();
+    f->app->mainWindow().close();
+    ClosingScreen *nag = f->app->loadedClosingScreen();
     activate(nag);
-    const QList<QPair<QWidget *, QString>> fields = {{nag->txtName, prompts::name},
-                                                     {nag->txtEmail, prompts::email},
-                                                     {nag->txtFriendName, prompts::friendName},
-                                                     {nag->txtFriendEmail, prompts::friendEmail},
-                                                     {nag->txtMessage, prompts::message}};
+    const QList<QPair<QWidget *, QString>> fields = {
+        {child<QLineEdit>(nag, "nameField"), prompts::name},
+        {child<QLineEdit>(nag, "emailField"), prompts::email},
+        {child<QLineEdit>(nag, "friendNameField"), prompts::friendName},
+        {child<QLineEdit>(nag, "friendEmailField"), prompts::friendEmail},
+        {child<QPlainTextEdit>(nag, "messageField"), prompts::message}};
     for (const auto &[field, name] : fields) {
         field->setFocus(Qt::TabFocusReason); // the prompt goes
         QCOMPARE(accessible(field)->text(QAccessible::Name), name);
         QCOMPARE(accessible(field)->role(), QAccessible::EditableText);
     }
-    nag->txtName->setFocus(Qt::TabFocusReason);
+    child<QLineEdit>(nag, "nameField")->setFocus(Qt::TabFocusReason);
     AppFixture::settle();
-    QVERIFY(nag->txtName->text().isEmpty());
-    QCOMPARE(accessible(nag->txtName)->text(QAccessible::Name), prompts::name);
+    QVERIFY(child<QLineEdit>(nag, "nameField")->text().isEmpty());
+    QCOMPARE(accessible(child<QLineEdit>(nag, "nameField"))->text(QAccessible::Name),
+             prompts::name);
 }
 
 void AccessibilityTest::enteringAFieldIsAnnouncedBeforeItsPromptGoes() {
@@ -296,11 +302,13 @@ void AccessibilityTest::enteringAFieldIsAnnouncedBeforeItsPromptGoes() {
     // already is and names nothing. Qt tells screen readers of a new focus right after it has
     // emitted focusChanged, in the same call; there is no screen reader offscreen to tell, so
     // focusChanged marks the moment.
-    f->app->main().close();
-    frmNagScreen2 *nag = f->app->loadedNagScreen();
+    f->app->mainWindow().close();
+    ClosingScreen *nag = f->app->loadedClosingScreen();
     activate(nag);
     QStringList heard; // "focus NAME" and "text NAME", in order
-    for (QLineEdit *field : {nag->txtName, nag->txtEmail, nag->txtFriendEmail, nag->txtFriendName})
+    for (QLineEdit *field :
+         {child<QLineEdit>(nag, "nameField"), child<QLineEdit>(nag, "emailField"),
+          child<QLineEdit>(nag, "friendEmailField"), child<QLineEdit>(nag, "friendNameField")})
         connect(field, &QLineEdit::textChanged, field,
                 [&heard, field] { heard << QStringLiteral("text ") + field->objectName(); });
     QObject context;
@@ -313,19 +321,19 @@ void AccessibilityTest::enteringAFieldIsAnnouncedBeforeItsPromptGoes() {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         AppFixture::settle();
     }
-    QTest::mouseClick(nag->txtName, Qt::LeftButton); // and a click back into the first
+    QTest::mouseClick(child<QLineEdit>(nag, "nameField"),
+                      Qt::LeftButton); // and a click back into the first
     AppFixture::settle();
-    heard.removeIf([](const QString &line) {
-        return !line.endsWith(QLatin1String("Name")) && !line.endsWith(QLatin1String("Email"));
-    });
+    heard.removeIf([](const QString &line) { return !line.endsWith(QLatin1String("Field")); });
     // Each field: announced, emptied, and given its prompt back on leaving, before the next.
-    QCOMPARE(heard, (QStringList{"focus txtName", "text txtName", "text txtName", "focus txtEmail",
-                                 "text txtEmail", "text txtEmail", "focus txtFriendEmail",
-                                 "text txtFriendEmail", "text txtFriendEmail",
-                                 "focus txtFriendName", "text txtFriendName", "text txtFriendName",
-                                 "focus txtName", "text txtName"}));
-    QCOMPARE(nag->txtName->text(), QString());
-    QCOMPARE(nag->txtFriendName->text(), prompts::friendName);
+    QCOMPARE(heard,
+             (QStringList{"focus nameField", "text nameField", "text nameField", "focus emailField",
+                          "text emailField", "text emailField", "focus friendEmailField",
+                          "text friendEmailField", "text friendEmailField", "focus friendNameField",
+                          "text friendNameField", "text friendNameField", "focus nameField",
+                          "text nameField"}));
+    QCOMPARE(child<QLineEdit>(nag, "nameField")->text(), QString());
+    QCOMPARE(child<QLineEdit>(nag, "friendNameField")->text(), prompts::friendName);
 }
 
 // The one place that walks each window's whole Tab order.
@@ -335,12 +343,13 @@ void AccessibilityTest::linksAnswerEnterAndSpaceAfterTheOtherControls_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("page"); // of the last link in the chain
     QTest::newRow("main window, Enter")
-        << "main" << QStringList{"PicKanji", "Label61", "lblFullBrand", "PicKanji"}
+        << "main" << QStringList{"kanjiPicture", "forumBanner", "fullBrandBanner", "kanjiPicture"}
         << int(Qt::Key_Return) << int(Page::FullyBranded);
     QTest::newRow("closing screen, Space")
         << "nag"
-        << QStringList{"cmdClose",       "Check1",        "txtName",    "cmdSubmit",   "txtEmail",
-                       "txtFriendEmail", "txtFriendName", "txtMessage", "lblGoToHome", "cmdClose"}
+        << QStringList{"exitButton",    "visitButton",      "nameField",       "referButton",
+                       "emailField",    "friendEmailField", "friendNameField", "messageField",
+                       "softwaresLink", "exitButton"}
         << int(Qt::Key_Space) << int(Page::Softwares);
 }
 
@@ -351,7 +360,7 @@ void AccessibilityTest::linksAnswerEnterAndSpaceAfterTheOtherControls() {
     QFETCH(int, page);
     QWidget *form = control(window, chain.first())->window();
     if (window == QLatin1String("nag"))
-        f->app->main().close();
+        f->app->mainWindow().close();
     activate(form);
     QCOMPARE(QApplication::focusWidget()->objectName(), chain.first());
     QWidget *lastLink = nullptr;
@@ -380,7 +389,7 @@ void AccessibilityTest::onlyPlainPressKeysAndWholeClicksPress_data() {
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QPoint>("releaseAt"); // null: where it was pressed
     QTest::addColumn<bool>("pressed");
-    for (const char *name : {"Label61", "PicKanji"}) {
+    for (const char *name : {"forumBanner", "kanjiPicture"}) {
         const auto row = [name](const char *what) -> QTestData & {
             return QTest::addRow("%s, %s", name, what) << QString::fromLatin1(name);
         };
@@ -400,7 +409,7 @@ void AccessibilityTest::onlyPlainPressKeysAndWholeClicksPress() {
     QFETCH(int, modifiers);
     QFETCH(QPoint, releaseAt);
     QFETCH(bool, pressed);
-    frmMain &main = f->app->main();
+    MainWindow &main = f->app->mainWindow();
     activate(&main);
     QWidget *widget = control("main", name);
     QVERIFY(widget);
@@ -421,9 +430,9 @@ void AccessibilityTest::onlyPlainPressKeysAndWholeClicksPress() {
             readingStarted = true;
             f->fake.clock.advance(3s);
         });
-    const bool kanji = widget == main.PicKanji;
+    const bool kanji = widget == child<PictureBox>(main, "kanjiPicture");
     QCOMPARE(readingStarted, pressed && kanji);
-    QCOMPARE(AppFixture::shown(f->app->loadedDisplay()), pressed && kanji);
+    QCOMPARE(AppFixture::shown(f->app->loadedResultWindow()), pressed && kanji);
     QCOMPARE(f->fake.urls.opened,
              pressed && !kanji ? QList<QUrl>{pageUrl(Page::HomePage)} : QList<QUrl>{});
 }
@@ -434,7 +443,7 @@ void AccessibilityTest::aboutBoxLinksComeAfterOkAndTheIconStaysOut() {
     QList<QUrl> opened;
     bool enterOnLinkKeptItOpen = false;
     QTimer::singleShot(0, [&] {
-        frmAbout *about = f->app->loadedAbout();
+        AboutBox *about = f->app->loadedAbout();
         about->activateWindow();
         if (!QTest::qWaitForWindowActive(about)) {
             about->reject();
@@ -442,45 +451,45 @@ void AccessibilityTest::aboutBoxLinksComeAfterOkAndTheIconStaysOut() {
         }
         role = QString::number(accessible(about)->role());
         name = accessible(about)->text(QAccessible::Name);
-        iconName = accessible(about->picIcon)->text(QAccessible::Name);
+        iconName = accessible(child<PictureBox>(about, "iconPicture"))->text(QAccessible::Name);
         for (int i = 0; i < 4; ++i) {
             chain << QApplication::focusWidget()->objectName();
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
-        about->lblHomePage->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(about->lblHomePage, Qt::Key_Return);
+        child<LinkLabel>(about, "homePageLink")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(child<LinkLabel>(about, "homePageLink"), Qt::Key_Return);
         enterOnLinkKeptItOpen = about->isVisible();
         opened = f->fake.urls.opened;
         about->reject();
     });
-    f->app->showAbout(&f->app->main());
+    f->app->showAbout(&f->app->mainWindow());
     QCOMPARE(role, QString::number(QAccessible::Dialog));
     QCOMPARE(name, QStringLiteral(KOJIBAN_TITLE));
     QVERIFY(!iconName.isEmpty());
-    QCOMPARE(chain, (QStringList{"cmdOK", "lblCoBrand", "lblHomePage", "cmdOK"}));
+    QCOMPARE(chain, (QStringList{"okButton", "detailsLink", "homePageLink", "okButton"}));
     QVERIFY(enterOnLinkKeptItOpen);
     QCOMPARE(opened, QList<QUrl>{pageUrl(Page::HomePage)});
 }
 
 void AccessibilityTest::theFocusWaitsOnThePanelDuringThePause() {
-    frmMain &main = f->app->main();
+    MainWindow &main = f->app->mainWindow();
     activate(&main);
-    QCOMPARE(QApplication::focusWidget(), main.PicKanji);
+    QCOMPARE(QApplication::focusWidget(), child<PictureBox>(main, "kanjiPicture"));
     QWidget *duringPause = nullptr;
     QStringList said;
     f->read(0.01f, [&] {
         duringPause = QApplication::focusWidget();
-        QAccessibleInterface *status = accessible(main.picMessage);
+        QAccessibleInterface *status = accessible(child<Panel>(main, "pleaseWaitPanel"));
         said = QStringList{status->text(QAccessible::Name)} +
                namesBelow(status, QAccessible::StaticText);
     });
-    QCOMPARE(duringPause, main.picMessage);
+    QCOMPARE(duringPause, child<Panel>(main, "pleaseWaitPanel"));
     // A status, read out with what it holds: "Please Wait", once.
-    QCOMPARE(accessible(main.picMessage)->role(), QAccessible::StatusBar);
+    QCOMPARE(accessible(child<Panel>(main, "pleaseWaitPanel"))->role(), QAccessible::StatusBar);
     QCOMPARE(said, (QStringList{QString(), QStringLiteral("Please Wait")}));
     f->app->goBack();
     activate(&main);
-    QCOMPARE(QApplication::focusWidget(), main.PicKanji);
+    QCOMPARE(QApplication::focusWidget(), child<PictureBox>(main, "kanjiPicture"));
 }
 
 QTEST_MAIN(AccessibilityTest)

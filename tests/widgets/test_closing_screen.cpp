@@ -32,23 +32,23 @@ private slots:
     void referralHandsOverWhatWasTyped();
 
 private:
-    frmNagScreen2 *shownScreen();
+    ClosingScreen *shownScreen();
     std::unique_ptr<AppFixture> f;
 };
 
 void ClosingScreenTest::init() {
     f = std::make_unique<AppFixture>();
     f->fake.random.values = {0.5f};
-    f->app->StartApplication();
+    f->app->start();
 }
 
 void ClosingScreenTest::cleanup() {
     f.reset();
 }
 
-frmNagScreen2 *ClosingScreenTest::shownScreen() {
-    f->app->main().close();
-    frmNagScreen2 *nag = f->app->loadedNagScreen();
+ClosingScreen *ClosingScreenTest::shownScreen() {
+    f->app->mainWindow().close();
+    ClosingScreen *nag = f->app->loadedClosingScreen();
     nag->activateWindow();
     if (!QTest::qWaitForWindowActive(nag))
         return nullptr;
@@ -71,59 +71,59 @@ void ClosingScreenTest::loadStepChoosesAnAppeal() {
     QFETCH(int, k);
     f->fake.random.values = {r};
     const int seedsBefore = f->fake.random.seeds;
-    frmNagScreen2 *nag = shownScreen();
+    ClosingScreen *nag = shownScreen();
     QVERIFY(nag);
     QCOMPARE(f->fake.random.seeds, seedsBefore + 1); // reseeded before the draw
-    QCOMPARE(nag->Label2->text(), appealText(k));
+    QCOMPARE(child<QLabel>(nag, "appealLabel")->text(), appealText(k));
     QCOMPARE(nag->windowTitle(), QStringLiteral(KOJIBAN_TITLE));
-    QCOMPARE(nag->lblNagScreen2Caption->text(), QStringLiteral(KOJIBAN_TITLE));
-    QCOMPARE(nag->picNagscreen2Icon->pixmap().size(), QSize(32, 32));
+    QCOMPARE(child<QLabel>(nag, "titleLabel")->text(), QStringLiteral(KOJIBAN_TITLE));
+    QCOMPARE(child<QLabel>(nag, "iconLabel")->pixmap().size(), QSize(32, 32));
     QVERIFY(!nag->windowIcon().isNull());
-    QCOMPARE(nag->Label3->text(), otherSoftwaresText());
+    QCOMPARE(child<Paragraph>(nag, "softwaresText")->text(), otherSoftwaresText());
 }
 
 void ClosingScreenTest::firstUseToHideNeverReachesTheScreen() {
-    f->app->hideNagScreen();
-    frmNagScreen2 *nag = f->app->loadedNagScreen();
+    f->app->hideClosingScreen();
+    ClosingScreen *nag = f->app->loadedClosingScreen();
     QVERIFY(nag);
     QVERIFY(!nag->windowHandle()); // never shown, not even for a moment
     QCOMPARE(nag->windowTitle(), QStringLiteral(KOJIBAN_TITLE)); // but loaded all the same
-    f->app->showNagScreen();
+    f->app->showClosingScreen();
     QVERIFY(nag->isVisible());
-    QCOMPARE(f->app->loadedNagScreen(), nag);
+    QCOMPARE(f->app->loadedClosingScreen(), nag);
 }
 
 void ClosingScreenTest::fieldsFollowTheirPromptsAsFocusMoves() {
-    frmNagScreen2 *nag = shownScreen();
+    ClosingScreen *nag = shownScreen();
     QVERIFY(nag);
     // The whole Tab order is walked in test_accessibility; here, what entering and leaving do.
-    nag->txtName->setFocus(Qt::TabFocusReason);
+    child<QLineEdit>(nag, "nameField")->setFocus(Qt::TabFocusReason);
     AppFixture::settle(); // the prompt goes on the next turn of the event loop
-    QCOMPARE(nag->txtName->text(), QString());
-    QTest::keyClick(nag->txtName, Qt::Key_Tab);
-    QVERIFY(QApplication::focusWidget() != nag->txtName);
-    QCOMPARE(nag->txtName->text(), prompts::name);
+    QCOMPARE(child<QLineEdit>(nag, "nameField")->text(), QString());
+    QTest::keyClick(child<QLineEdit>(nag, "nameField"), Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != child<QLineEdit>(nag, "nameField"));
+    QCOMPARE(child<QLineEdit>(nag, "nameField")->text(), prompts::name);
     // Entering the hidden field leaves its text with the line break in place.
-    nag->txtMessage->setFocus(Qt::TabFocusReason);
+    child<QPlainTextEdit>(nag, "messageField")->setFocus(Qt::TabFocusReason);
     QCOMPARE(nag->messageText(), initialMessageText());
 
-    nag->txtFriendName->setFocus(Qt::TabFocusReason);
-    nag->txtFriendName->setText(QStringLiteral("   "));
-    nag->txtEmail->setFocus(Qt::TabFocusReason);
-    QCOMPARE(nag->txtFriendName->text(), prompts::friendName);
+    child<QLineEdit>(nag, "friendNameField")->setFocus(Qt::TabFocusReason);
+    child<QLineEdit>(nag, "friendNameField")->setText(QStringLiteral("   "));
+    child<QLineEdit>(nag, "emailField")->setFocus(Qt::TabFocusReason);
+    QCOMPARE(child<QLineEdit>(nag, "friendNameField")->text(), prompts::friendName);
     AppFixture::settle();
-    QCOMPARE(nag->txtEmail->text(), QString());
-    nag->txtName->setFocus(Qt::MouseFocusReason);
-    nag->txtName->setText(QStringLiteral("  your name "));
-    nag->txtEmail->setFocus(Qt::TabFocusReason);
-    nag->txtName->setFocus(Qt::TabFocusReason);
+    QCOMPARE(child<QLineEdit>(nag, "emailField")->text(), QString());
+    child<QLineEdit>(nag, "nameField")->setFocus(Qt::MouseFocusReason);
+    child<QLineEdit>(nag, "nameField")->setText(QStringLiteral("  your name "));
+    child<QLineEdit>(nag, "emailField")->setFocus(Qt::TabFocusReason);
+    child<QLineEdit>(nag, "nameField")->setFocus(Qt::TabFocusReason);
     AppFixture::settle();
-    QCOMPARE(nag->txtName->text(),
+    QCOMPARE(child<QLineEdit>(nag, "nameField")->text(),
              QStringLiteral("  your name ")); // another case is not the prompt
 }
 
 void ClosingScreenTest::activationIsNeitherEnteringNorLeaving() {
-    frmNagScreen2 *nag = shownScreen();
+    ClosingScreen *nag = shownScreen();
     QVERIFY(nag);
     auto focus = [](QWidget *field, QEvent::Type type, Qt::FocusReason reason) {
         QFocusEvent event(type, reason);
@@ -131,36 +131,38 @@ void ClosingScreenTest::activationIsNeitherEnteringNorLeaving() {
         AppFixture::settle();
     };
     // A first click into the screen before it is active: Qt reports an activation.
-    focus(nag->txtName, QEvent::FocusIn, Qt::ActiveWindowFocusReason);
-    QCOMPARE(nag->txtName->text(), QString());
+    focus(child<QLineEdit>(nag, "nameField"), QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCOMPARE(child<QLineEdit>(nag, "nameField")->text(), QString());
     // Away to another program and back: the blank field keeps waiting for the name.
-    focus(nag->txtName, QEvent::FocusOut, Qt::ActiveWindowFocusReason);
-    QCOMPARE(nag->txtName->text(), QString());
-    nag->txtName->setText(QStringLiteral("Your Name"));
-    focus(nag->txtName, QEvent::FocusIn, Qt::ActiveWindowFocusReason);
-    QCOMPARE(nag->txtName->text(), QStringLiteral("Your Name")); // not entered again
-    focus(nag->txtName, QEvent::FocusOut, Qt::TabFocusReason);
-    focus(nag->txtName, QEvent::FocusIn, Qt::TabFocusReason);
-    QCOMPARE(nag->txtName->text(), QString());
+    focus(child<QLineEdit>(nag, "nameField"), QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCOMPARE(child<QLineEdit>(nag, "nameField")->text(), QString());
+    child<QLineEdit>(nag, "nameField")->setText(QStringLiteral("Your Name"));
+    focus(child<QLineEdit>(nag, "nameField"), QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCOMPARE(child<QLineEdit>(nag, "nameField")->text(),
+             QStringLiteral("Your Name")); // not entered again
+    focus(child<QLineEdit>(nag, "nameField"), QEvent::FocusOut, Qt::TabFocusReason);
+    focus(child<QLineEdit>(nag, "nameField"), QEvent::FocusIn, Qt::TabFocusReason);
+    QCOMPARE(child<QLineEdit>(nag, "nameField")->text(), QString());
 }
 
 void ClosingScreenTest::keysRightAfterEnteringGoIntoTheEmptiedField() {
-    frmNagScreen2 *nag = shownScreen();
+    ClosingScreen *nag = shownScreen();
     QVERIFY(nag);
     // Typed before the event loop turns, as a quick typist or a paste with Ctrl+V may do.
-    nag->txtName->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(nag->txtName, QStringLiteral("Ann"));
-    QCOMPARE(nag->txtName->text(), QStringLiteral("Ann"));
-    nag->txtEmail->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(nag->txtEmail, Qt::Key_Space); // refused, and the prompt is gone all the same
-    QCOMPARE(nag->txtEmail->text(), QString());
+    child<QLineEdit>(nag, "nameField")->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(child<QLineEdit>(nag, "nameField"), QStringLiteral("Ann"));
+    QCOMPARE(child<QLineEdit>(nag, "nameField")->text(), QStringLiteral("Ann"));
+    child<QLineEdit>(nag, "emailField")->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(child<QLineEdit>(nag, "emailField"),
+                    Qt::Key_Space); // refused, and the prompt is gone all the same
+    QCOMPARE(child<QLineEdit>(nag, "emailField")->text(), QString());
     // Passed through at once: entered and left, the prompt is back.
-    nag->txtFriendEmail->setFocus(Qt::TabFocusReason);
-    nag->txtFriendName->setFocus(Qt::TabFocusReason);
+    child<QLineEdit>(nag, "friendEmailField")->setFocus(Qt::TabFocusReason);
+    child<QLineEdit>(nag, "friendNameField")->setFocus(Qt::TabFocusReason);
     AppFixture::settle();
-    QCOMPARE(nag->txtFriendEmail->text(), prompts::friendEmail);
-    QCOMPARE(nag->txtFriendName->text(), QString());
-    QCOMPARE(nag->txtEmail->text(), prompts::email);
+    QCOMPARE(child<QLineEdit>(nag, "friendEmailField")->text(), prompts::friendEmail);
+    QCOMPARE(child<QLineEdit>(nag, "friendNameField")->text(), QString());
+    QCOMPARE(child<QLineEdit>(nag, "emailField")->text(), prompts::email);
 }
 
 void ClosingScreenTest::everyTextFitsItsPlace_data() {
@@ -172,21 +174,24 @@ void ClosingScreenTest::everyTextFitsItsPlace_data() {
 void ClosingScreenTest::everyTextFitsItsPlace() {
     QFETCH(float, r);
     f->fake.random.values = {r};
-    frmNagScreen2 *nag = shownScreen();
+    ClosingScreen *nag = shownScreen();
     QVERIFY(nag);
-    for (QLabel *label : {nag->Label2, static_cast<QLabel *>(nag->Label3)}) {
+    for (QLabel *label : {child<QLabel>(nag, "appealLabel"), child<QLabel>(nag, "softwaresText")}) {
         const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, label->width(), 100000),
                                                                Qt::TextWordWrap, label->text());
         QVERIFY2(needed.height() <= label->height(), qPrintable(label->objectName()));
     }
-    QVERIFY(nag->lblGoToHome->geometry().right() < nag->Frame6->width());
-    QVERIFY(nag->lblGoToHome->width() >= nag->lblGoToHome->sizeHint().width());
+    QVERIFY(child<LinkLabel>(nag, "softwaresLink")->geometry().right() <
+            child<QGroupBox>(nag, "softwaresBox")->width());
+    QVERIFY(child<LinkLabel>(nag, "softwaresLink")->width() >=
+            child<LinkLabel>(nag, "softwaresLink")->sizeHint().width());
 }
 
 void ClosingScreenTest::spaceInAnEmailFieldIsRefused() {
-    frmNagScreen2 *nag = shownScreen();
+    ClosingScreen *nag = shownScreen();
     QVERIFY(nag);
-    for (QLineEdit *field : {nag->txtEmail, nag->txtFriendEmail}) {
+    for (QLineEdit *field :
+         {child<QLineEdit>(nag, "emailField"), child<QLineEdit>(nag, "friendEmailField")}) {
         f->fake.messages.shown.clear();
         field->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(field, QStringLiteral("a b"));
@@ -201,38 +206,38 @@ void ClosingScreenTest::spaceInAnEmailFieldIsRefused() {
         QCOMPARE(field->text(), QStringLiteral("ab pasted"));
     }
     f->fake.messages.shown.clear();
-    nag->txtName->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(nag->txtName, QStringLiteral("Ann Lee"));
-    QCOMPARE(nag->txtName->text(), QStringLiteral("Ann Lee"));
+    child<QLineEdit>(nag, "nameField")->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(child<QLineEdit>(nag, "nameField"), QStringLiteral("Ann Lee"));
+    QCOMPARE(child<QLineEdit>(nag, "nameField")->text(), QStringLiteral("Ann Lee"));
     QVERIFY(f->fake.messages.shown.isEmpty());
 }
 
 void ClosingScreenTest::referralButtonLeavesTheFocusedFieldFirst() {
-    frmNagScreen2 *nag = shownScreen();
+    ClosingScreen *nag = shownScreen();
     QVERIFY(nag);
-    nag->txtName->setText(QStringLiteral("Ann"));
-    nag->txtEmail->setText(QStringLiteral("ann@example.org"));
-    nag->txtFriendEmail->setText(QStringLiteral("bob@example.org"));
-    nag->txtFriendName->setFocus(Qt::TabFocusReason);
+    child<QLineEdit>(nag, "nameField")->setText(QStringLiteral("Ann"));
+    child<QLineEdit>(nag, "emailField")->setText(QStringLiteral("ann@example.org"));
+    child<QLineEdit>(nag, "friendEmailField")->setText(QStringLiteral("bob@example.org"));
+    child<QLineEdit>(nag, "friendNameField")->setFocus(Qt::TabFocusReason);
     AppFixture::settle();
-    QCOMPARE(nag->txtFriendName->text(), QString());
+    QCOMPARE(child<QLineEdit>(nag, "friendNameField")->text(), QString());
     QTest::keyClick(nag, Qt::Key_N, Qt::AltModifier);
     QTRY_COMPARE(f->fake.messages.shown.size(), 1);
-    QCOMPARE(nag->txtFriendName->text(), prompts::friendName);
+    QCOMPARE(child<QLineEdit>(nag, "friendNameField")->text(), prompts::friendName);
     QCOMPARE(f->fake.messages.shown[0].text, QStringLiteral("Please Enter Your Friend's Name"));
     QCOMPARE(f->fake.messages.shown[0].owner.data(), nag);
     QVERIFY(f->fake.urls.opened.isEmpty());
 }
 
 void ClosingScreenTest::referralHandsOverWhatWasTyped() {
-    frmNagScreen2 *nag = shownScreen();
+    ClosingScreen *nag = shownScreen();
     QVERIFY(nag);
-    nag->txtName->setText(QStringLiteral("Ann&taf5=x@y.z #1"));
-    nag->txtEmail->setText(QStringLiteral("ann+1@example.org"));
-    nag->txtFriendName->setText(QStringLiteral(" Zoë 日本 "));
-    nag->txtFriendEmail->setText(QStringLiteral("zoe@example.org"));
-    QTest::mouseClick(nag->cmdSubmit, Qt::LeftButton);
-    QTest::mouseClick(nag->cmdSubmit, Qt::LeftButton);
+    child<QLineEdit>(nag, "nameField")->setText(QStringLiteral("Ann&taf5=x@y.z #1"));
+    child<QLineEdit>(nag, "emailField")->setText(QStringLiteral("ann+1@example.org"));
+    child<QLineEdit>(nag, "friendNameField")->setText(QStringLiteral(" Zoë 日本 "));
+    child<QLineEdit>(nag, "friendEmailField")->setText(QStringLiteral("zoe@example.org"));
+    QTest::mouseClick(child<QPushButton>(nag, "referButton"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(nag, "referButton"), Qt::LeftButton);
 
     QVERIFY(f->fake.messages.shown.isEmpty());
     QCOMPARE(f->fake.urls.opened.size(), 2);
@@ -250,7 +255,7 @@ void ClosingScreenTest::referralHandsOverWhatWasTyped() {
     QCOMPARE(query.queryItemValue("taf6", QUrl::FullyDecoded),
              siteRootUrl() + QStringLiteral("/kojiban/"));
     // Nothing on the screen changes after a hand-over.
-    QCOMPARE(nag->txtFriendName->text(), QStringLiteral(" Zoë 日本 "));
+    QCOMPARE(child<QLineEdit>(nag, "friendNameField")->text(), QStringLiteral(" Zoë 日本 "));
     QVERIFY(nag->isVisible());
 }
 

@@ -114,8 +114,8 @@ enum class SchemeChange { BeforeLoading, WhileOpen };
 void withView(View view, const std::function<void(QWidget *area)> &look) {
     AppFixture f;
     f.fake.random.values = {0.5f};
-    f.app->StartApplication();
-    frmMain &main = f.app->main();
+    f.app->start();
+    MainWindow &main = f.app->mainWindow();
     switch (view) {
     case View::MainIdle:
     case View::MainForumLinkFocused:
@@ -123,10 +123,10 @@ void withView(View view, const std::function<void(QWidget *area)> &look) {
     case View::MainWaiting:
         activate(&main);
         if (view == View::MainForumLinkFocused)
-            main.Label61->setFocus(Qt::TabFocusReason);
+            child<LinkLabel>(main, "forumBanner")->setFocus(Qt::TabFocusReason);
         if (view == View::MainCoBrand) {
-            main.banners.bringToFront(main.banners.lblCobrand);
-            main.banners.lblCobrand->setFocus(Qt::TabFocusReason);
+            main.applyBannerAction(BannerAction::CoBrandToFront);
+            child<LinkLabel>(main, "coBrandBanner")->setFocus(Qt::TabFocusReason);
         }
         if (view == View::MainWaiting)
             main.showWaiting();
@@ -135,21 +135,21 @@ void withView(View view, const std::function<void(QWidget *area)> &look) {
     case View::Reading:
     case View::ReadingPictureFocused: {
         f.read(0.39f); // stone 20, the wide picture
-        frmDisplay *display = f.app->loadedDisplay();
+        ResultWindow *display = f.app->loadedResultWindow();
         QVERIFY(display);
         activate(display);
         if (view == View::ReadingPictureFocused)
-            display->picResult->setFocus(Qt::TabFocusReason);
+            child<PictureBox>(display, "stonePicture")->setFocus(Qt::TabFocusReason);
         look(display->centralWidget());
         break;
     }
     case View::About:
     case View::AboutLinkFocused:
         QTimer::singleShot(0, [&] {
-            frmAbout *about = f.app->loadedAbout();
+            AboutBox *about = f.app->loadedAbout();
             activate(about);
             if (view == View::AboutLinkFocused)
-                about->lblHomePage->setFocus(Qt::TabFocusReason);
+                child<LinkLabel>(about, "homePageLink")->setFocus(Qt::TabFocusReason);
             look(about);
             about->reject();
         });
@@ -160,15 +160,16 @@ void withView(View view, const std::function<void(QWidget *area)> &look) {
     case View::ClosingNameFocused:
     case View::ClosingSubmitFocused:
     case View::ClosingSoftwaresLinkFocused: {
-        f.app->showNagScreen();
-        frmNagScreen2 *nag = f.app->loadedNagScreen();
+        f.app->showClosingScreen();
+        ClosingScreen *nag = f.app->loadedClosingScreen();
         activate(nag);
-        QWidget *focus = view == View::ClosingVisitFocused    ? nag->Check1
-                         : view == View::ClosingNameFocused   ? nag->txtName
-                         : view == View::ClosingSubmitFocused ? nag->cmdSubmit
-                         : view == View::ClosingSoftwaresLinkFocused
-                             ? static_cast<QWidget *>(nag->lblGoToHome)
-                             : nag->cmdClose;
+        QWidget *focus =
+            view == View::ClosingVisitFocused    ? child<PressOnceButton>(nag, "visitButton")
+            : view == View::ClosingNameFocused   ? child<QLineEdit>(nag, "nameField")
+            : view == View::ClosingSubmitFocused ? child<QPushButton>(nag, "referButton")
+            : view == View::ClosingSoftwaresLinkFocused
+                ? static_cast<QWidget *>(child<LinkLabel>(nag, "softwaresLink"))
+                : child<QPushButton>(nag, "exitButton");
         focus->setFocus(Qt::TabFocusReason);
         AppFixture::settle(); // an entered field lets its prompt go on the next turn
         look(nag);
@@ -276,10 +277,10 @@ void ColourSchemesTest::menusFollowTheDarkSchemeReadably() {
     DarkScheme scheme;
     AppFixture f;
     f.fake.random.values = {0.5f};
-    f.app->StartApplication();
+    f.app->start();
     f.read(0.01f);
-    for (QMainWindow *window : {static_cast<QMainWindow *>(&f.app->main()),
-                                static_cast<QMainWindow *>(f.app->loadedDisplay())}) {
+    for (QMainWindow *window : {static_cast<QMainWindow *>(&f.app->mainWindow()),
+                                static_cast<QMainWindow *>(f.app->loadedResultWindow())}) {
         QMenuBar *bar = window->menuBar();
         const QPalette barColours = bar->palette();
         QCOMPARE(barColours.color(QPalette::Window),

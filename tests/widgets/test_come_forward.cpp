@@ -36,15 +36,16 @@ QStringList stateOf(AppFixture &f) {
                      (focus ? focus->objectName() : QStringLiteral("nothing"));
     }
     state.sort();
-    if (frmNagScreen2 *nag = f.app->loadedNagScreen()) {
+    if (ClosingScreen *nag = f.app->loadedClosingScreen()) {
         for (QLineEdit *field :
-             {nag->txtName, nag->txtEmail, nag->txtFriendName, nag->txtFriendEmail})
+             {child<QLineEdit>(nag, "nameField"), child<QLineEdit>(nag, "emailField"),
+              child<QLineEdit>(nag, "friendNameField"), child<QLineEdit>(nag, "friendEmailField")})
             state << field->objectName() + QStringLiteral(": ") + field->text();
-        state << nag->txtMessage->toPlainText();
+        state << child<QPlainTextEdit>(nag, "messageField")->toPlainText();
     }
     state << QStringLiteral("reading in progress: %1").arg(f.app->readingFlow().inProgress());
-    if (frmDisplay *result = f.app->loadedDisplay())
-        state << result->lblEnglishName->text();
+    if (ResultWindow *result = f.app->loadedResultWindow())
+        state << child<QLabel>(result, "englishNameLabel")->text();
     return state;
 }
 
@@ -75,7 +76,7 @@ void ComeForwardTest::windowInUseComesBackAsItWas() {
     QFETCH(Place, place);
     QFETCH(bool, minimised);
     AppFixture f;
-    f.app->StartApplication();
+    f.app->start();
     QVERIFY(f.fake.instanceChannel.listening);
     // Another program's window, which the user went to.
     QWidget stranger;
@@ -116,22 +117,22 @@ void ComeForwardTest::windowInUseComesBackAsItWas() {
     // The About box is modal: the request comes while it is open.
     const auto checkAbout = [&](QWidget *owner) {
         QTimer::singleShot(0, [&] {
-            frmAbout *about = f.app->loadedAbout();
+            AboutBox *about = f.app->loadedAbout();
             QVERIFY(about && QTest::qWaitForWindowActive(about));
             check(about);
-            about->cmdOK->click();
+            child<QPushButton>(about, "okButton")->click();
         });
-        if (owner == f.app->loadedMain())
-            f.app->main().help.mnuAbout->trigger();
+        if (owner == f.app->loadedMainWindow())
+            child<QAction>(f.app->mainWindow(), "aboutAction")->trigger();
         else
-            f.app->display().help.mnuAbout->trigger();
+            child<QAction>(f.app->resultWindow(), "aboutAction")->trigger();
         QVERIFY(!f.app->loadedAbout());
     };
 
     switch (place) {
     case Place::MainIdle:
-        QVERIFY(QTest::qWaitForWindowActive(&f.app->main()));
-        check(&f.app->main());
+        QVERIFY(QTest::qWaitForWindowActive(&f.app->mainWindow()));
+        check(&f.app->mainWindow());
         break;
     case Place::MainReading: {
         bool once = false;
@@ -139,44 +140,44 @@ void ComeForwardTest::windowInUseComesBackAsItWas() {
                      [&] {
                          if (!once) {
                              once = true;
-                             QVERIFY(QTest::qWaitForWindowActive(&f.app->main()));
-                             check(&f.app->main());
+                             QVERIFY(QTest::qWaitForWindowActive(&f.app->mainWindow()));
+                             check(&f.app->mainWindow());
                          }
                          f.fake.clock.advance(3s);
                      });
         // The reading went on to its end.
-        QVERIFY(AppFixture::shown(f.app->loadedDisplay()));
+        QVERIFY(AppFixture::shown(f.app->loadedResultWindow()));
         break;
     }
     case Place::Result:
         f.read(0.0f);
-        QVERIFY(QTest::qWaitForWindowActive(f.app->loadedDisplay()));
-        check(f.app->loadedDisplay());
+        QVERIFY(QTest::qWaitForWindowActive(f.app->loadedResultWindow()));
+        check(f.app->loadedResultWindow());
         break;
     case Place::ClosingScreen: {
-        f.app->main().close();
-        frmNagScreen2 *nag = f.app->loadedNagScreen();
+        f.app->mainWindow().close();
+        ClosingScreen *nag = f.app->loadedClosingScreen();
         QVERIFY(QTest::qWaitForWindowActive(nag));
         // One field filled in and left; the one the user is in holds what they typed, which
         // happens to read like its prompt: entering it again would empty it.
-        nag->txtEmail->setFocus(Qt::MouseFocusReason);
-        nag->txtEmail->setText(QStringLiteral("ann@example.org"));
-        nag->txtName->setFocus(Qt::MouseFocusReason);
+        child<QLineEdit>(nag, "emailField")->setFocus(Qt::MouseFocusReason);
+        child<QLineEdit>(nag, "emailField")->setText(QStringLiteral("ann@example.org"));
+        child<QLineEdit>(nag, "nameField")->setFocus(Qt::MouseFocusReason);
         AppFixture::settle(); // the prompt goes on the next turn of the event loop
-        QCOMPARE(nag->txtName->text(), QString());
-        nag->txtName->setText(prompts::name);
+        QCOMPARE(child<QLineEdit>(nag, "nameField")->text(), QString());
+        child<QLineEdit>(nag, "nameField")->setText(prompts::name);
         check(nag);
-        QCOMPARE(nag->txtName->text(), prompts::name);
-        QCOMPARE(nag->txtFriendName->text(), prompts::friendName);
+        QCOMPARE(child<QLineEdit>(nag, "nameField")->text(), prompts::name);
+        QCOMPARE(child<QLineEdit>(nag, "friendNameField")->text(), prompts::friendName);
         break;
     }
     case Place::AboutOnMain:
-        QVERIFY(QTest::qWaitForWindowActive(&f.app->main()));
-        checkAbout(f.app->loadedMain());
+        QVERIFY(QTest::qWaitForWindowActive(&f.app->mainWindow()));
+        checkAbout(f.app->loadedMainWindow());
         break;
     case Place::AboutOnResult:
         f.read(0.0f);
-        checkAbout(f.app->loadedDisplay());
+        checkAbout(f.app->loadedResultWindow());
         break;
     }
     QVERIFY(checked);
@@ -198,13 +199,13 @@ void ComeForwardTest::requestDuringTheReminderShowsNothingEarly() {
         QVERIFY(f.fake.instanceChannel.listening);
         f.fake.instanceChannel.comeForward();
         AppFixture::settle();
-        QVERIFY(!f.app->loadedMain());
+        QVERIFY(!f.app->loadedMainWindow());
         for (QWidget *window : QApplication::topLevelWidgets())
             QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
     };
-    f.app->StartApplication();
+    f.app->start();
     QVERIFY(asked);
-    QVERIFY(AppFixture::shown(f.app->loadedMain()));
+    QVERIFY(AppFixture::shown(f.app->loadedMainWindow()));
 }
 
 QTEST_MAIN(ComeForwardTest)

@@ -14,18 +14,18 @@ void HighDpiTest::sameLayoutSharperPictures() {
     QCOMPARE(qApp->devicePixelRatio(), 2.0);
     AppFixture f;
     f.fake.random.values = {0.5f};
-    f.app->StartApplication();
-    frmMain &main = f.app->main();
+    f.app->start();
+    MainWindow &main = f.app->mainWindow();
     QCOMPARE(main.centralWidget()->size(), QSize(438, 309));
-    QCOMPARE(main.PicKanji->geometry(), QRect(110, 64, 218, 82));
-    QCOMPARE(main.PicKanji->pixmap().devicePixelRatio(), 2.0);
-    QCOMPARE(main.PicKanji->pixmap().size(), QSize(432, 160));
+    QCOMPARE(child<PictureBox>(main, "kanjiPicture")->geometry(), QRect(110, 64, 218, 82));
+    QCOMPARE(child<PictureBox>(main, "kanjiPicture")->pixmap().devicePixelRatio(), 2.0);
+    QCOMPARE(child<PictureBox>(main, "kanjiPicture")->pixmap().size(), QSize(432, 160));
 
     f.read(0.39f); // stone 20
-    frmDisplay *display = f.app->loadedDisplay();
-    QCOMPARE(display->picResult->size(), QSize(252, 68));
-    QCOMPARE(display->picResult->pixmap().size(), QSize(500, 132));
-    QCOMPARE(iconPictures().ListImages(1).size(), QSize(64, 64));
+    ResultWindow *display = f.app->loadedResultWindow();
+    QCOMPARE(child<PictureBox>(display, "stonePicture")->size(), QSize(252, 68));
+    QCOMPARE(child<PictureBox>(display, "stonePicture")->pixmap().size(), QSize(500, 132));
+    QCOMPARE(iconPictures().picture(1).size(), QSize(64, 64));
 }
 
 QTEST_MAIN(HighDpiTest)

@@ -36,7 +36,7 @@ void LifecycleTest::secondCopyIsRefusedBeforeAnythingElse() {
     f.fake.instanceChannel.reachable = reachable;
     int askedWhileShown = -1;
     f.fake.messages.whileShown = [&] { askedWhileShown = f.fake.instanceChannel.asked; };
-    f.app->StartApplication();
+    f.app->start();
 
     // The running copy comes forward once the user has answered the box, and only then.
     QCOMPARE(askedWhileShown, 0);
@@ -51,21 +51,21 @@ void LifecycleTest::secondCopyIsRefusedBeforeAnythingElse() {
     QCOMPARE(f.fake.random.seeds, 0);
     QCOMPARE(f.fake.random.draws, 0);
     QCOMPARE(f.fake.settings.writes, 0);
-    QVERIFY(!f.app->loadedMain());
-    QVERIFY(!f.app->loadedNagScreen());
+    QVERIFY(!f.app->loadedMainWindow());
+    QVERIFY(!f.app->loadedClosingScreen());
 }
 
 void LifecycleTest::startUpSeedsRemindsAndShowsMainWindow() {
     AppFixture f;
-    f.app->StartApplication();
+    f.app->start();
 
     QCOMPARE(f.fake.random.seeds, 1);
     QCOMPARE(f.fake.random.draws, 1); // the banner choice only
     QVERIFY(!f.fake.settings.values.value(QStringLiteral("Settings/Duration")).isEmpty());
     QVERIFY(f.fake.messages.shown.isEmpty());
-    QVERIFY(AppFixture::shown(f.app->loadedMain()));
-    QVERIFY(!f.app->loadedNagScreen());
-    QVERIFY(!f.app->loadedDisplay());
+    QVERIFY(AppFixture::shown(f.app->loadedMainWindow()));
+    QVERIFY(!f.app->loadedClosingScreen());
+    QVERIFY(!f.app->loadedResultWindow());
     QVERIFY(f.fake.processExit.statuses.isEmpty());
     QVERIFY(f.fake.instanceChannel.listening);
     QCOMPARE(f.fake.instanceChannel.asked, 0);
@@ -74,13 +74,13 @@ void LifecycleTest::startUpSeedsRemindsAndShowsMainWindow() {
 void LifecycleTest::lockInTheWayIsReportedAndStartUpGoesOn() {
     AppFixture f;
     f.fake.instanceLock.result = InstanceLock::Result::Unavailable;
-    f.app->StartApplication();
+    f.app->start();
 
     QCOMPARE(f.fake.messages.shown.size(), 1);
     QCOMPARE(f.fake.messages.shown[0].kind, ScriptedMessageBoxes::Kind::Inform);
     QCOMPARE(f.fake.messages.shown[0].text, f.fake.instanceLock.problem());
     QCOMPARE(f.fake.random.seeds, 1);
-    QVERIFY(AppFixture::shown(f.app->loadedMain()));
+    QVERIFY(AppFixture::shown(f.app->loadedMainWindow()));
     QVERIFY(f.fake.processExit.statuses.isEmpty());
     // Without the lock, the channel's place might be another copy's.
     QVERIFY(!f.fake.instanceChannel.listening);
@@ -105,13 +105,14 @@ void LifecycleTest::bannerInFrontFollowsTheDraw() {
     QFETCH(bool, coBrandInFront);
     AppFixture f;
     f.fake.random.values = {r};
-    f.app->StartApplication();
-    QCOMPARE(f.app->intCoBrandRandomNumber, value);
+    f.app->start();
+    QCOMPARE(f.app->coBrandNumber(), value);
 
     // Only the banner in front can be seen, and a click on the banner area opens its page.
-    frmMain &main = f.app->main();
-    LinkLabel *front = coBrandInFront ? main.banners.lblCobrand : main.banners.lblFullBrand;
-    QWidget *hit = main.Frame5->childAt(front->geometry().center());
+    MainWindow &main = f.app->mainWindow();
+    LinkLabel *front = coBrandInFront ? child<LinkLabel>(main, "coBrandBanner")
+                                      : child<LinkLabel>(main, "fullBrandBanner");
+    QWidget *hit = child<QFrame>(main, "bannerPanel")->childAt(front->geometry().center());
     QCOMPARE(hit, front);
     QTest::mouseClick(hit, Qt::LeftButton);
     QCOMPARE(f.fake.urls.opened,
@@ -127,21 +128,21 @@ void LifecycleTest::leavingMainWindowShowsClosingScreen_data() {
 void LifecycleTest::leavingMainWindowShowsClosingScreen() {
     QFETCH(bool, byCloseBox);
     AppFixture f;
-    f.app->StartApplication();
+    f.app->start();
     if (byCloseBox)
-        f.app->main().close();
+        f.app->mainWindow().close();
     else
-        f.app->main().mnuExit->trigger();
+        child<QAction>(f.app->mainWindow(), "exitAction")->trigger();
     AppFixture::settle();
 
-    QVERIFY(!f.app->loadedMain());
-    frmNagScreen2 *nag = f.app->loadedNagScreen();
+    QVERIFY(!f.app->loadedMainWindow());
+    ClosingScreen *nag = f.app->loadedClosingScreen();
     QVERIFY(AppFixture::shown(nag));
     QVERIFY(nag->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(nag->testAttribute(Qt::WA_ShowWithoutActivating));
     // Loading it does not take the keyboard; the user leaving hands it over, to Exit.
     QVERIFY(QTest::qWaitForWindowActive(nag));
-    QCOMPARE(QApplication::focusWidget(), nag->cmdClose);
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(nag, "exitButton"));
     QVERIFY(f.fake.processExit.statuses.isEmpty());
 }
 
@@ -166,16 +167,16 @@ void LifecycleTest::closingScreenEndsTheProgramOnce() {
     QFETCH(LeaveBy, how);
     QFETCH(bool, quitAgain);
     AppFixture f;
-    f.app->StartApplication();
-    f.app->main().close();
-    frmNagScreen2 *nag = f.app->loadedNagScreen();
+    f.app->start();
+    f.app->mainWindow().close();
+    ClosingScreen *nag = f.app->loadedClosingScreen();
     nag->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(nag));
-    QCOMPARE(QApplication::focusWidget(), nag->cmdClose);
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(nag, "exitButton"));
 
     switch (how) {
     case LeaveBy::ExitButton:
-        QTest::mouseClick(nag->cmdClose, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(nag, "exitButton"), Qt::LeftButton);
         break;
     case LeaveBy::CloseBox:
         nag->close();
@@ -197,15 +198,15 @@ void LifecycleTest::closingScreenEndsTheProgramOnce() {
     // (An access key presses its button a moment later.)
     QTRY_COMPARE(f.fake.processExit.statuses, QList<int>{0});
     if (quitAgain) {
-        f.app->QuitApplication();
+        f.app->quit();
         QCOMPARE(f.fake.processExit.statuses, QList<int>{0});
     }
     QVERIFY(!f.fake.instanceLock.held); // the next start finds no lock of ours
     // Closed before the lock went: a copy that starts next opens its own channel undisturbed.
     QVERIFY(!f.fake.instanceChannel.listening);
     QVERIFY(f.fake.instanceChannel.closedWithLockHeld);
-    QVERIFY(!f.app->loadedNagScreen());
-    QVERIFY(!f.app->loadedMain());
+    QVERIFY(!f.app->loadedClosingScreen());
+    QVERIFY(!f.app->loadedMainWindow());
     AppFixture::settle();
     for (QWidget *w : QApplication::topLevelWidgets())
         QVERIFY2(!w->isVisible(), qPrintable(w->objectName()));
@@ -213,19 +214,20 @@ void LifecycleTest::closingScreenEndsTheProgramOnce() {
 
 void LifecycleTest::quitUnloadsHiddenMainWindowToo() {
     AppFixture f;
-    f.app->StartApplication();
+    f.app->start();
     f.read(0.0f);
-    QVERIFY(f.app->loadedDisplay());
-    QTest::mouseClick(f.app->loadedDisplay()->cmdExit, Qt::LeftButton);
+    QVERIFY(f.app->loadedResultWindow());
+    QTest::mouseClick(child<QPushButton>(f.app->loadedResultWindow(), "exitButton"),
+                      Qt::LeftButton);
     AppFixture::settle();
-    QVERIFY(!f.app->loadedDisplay());
-    QVERIFY(f.app->loadedMain() && !f.app->loadedMain()->isVisible());
-    QVERIFY(AppFixture::shown(f.app->loadedNagScreen()));
+    QVERIFY(!f.app->loadedResultWindow());
+    QVERIFY(f.app->loadedMainWindow() && !f.app->loadedMainWindow()->isVisible());
+    QVERIFY(AppFixture::shown(f.app->loadedClosingScreen()));
 
-    f.app->QuitApplication();
+    f.app->quit();
     QCOMPARE(f.fake.processExit.statuses, QList<int>{0});
-    QVERIFY(!f.app->loadedMain());
-    QVERIFY(!f.app->loadedNagScreen());
+    QVERIFY(!f.app->loadedMainWindow());
+    QVERIFY(!f.app->loadedClosingScreen());
 }
 
 QTEST_MAIN(LifecycleTest)

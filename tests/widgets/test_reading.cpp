@@ -33,7 +33,7 @@ private:
 void ReadingTest::init() {
     f = std::make_unique<AppFixture>();
     f->fake.random.values = {0.5f}; // the banner choice at start-up
-    f->app->StartApplication();
+    f->app->start();
 }
 
 void ReadingTest::cleanup() {
@@ -54,33 +54,35 @@ void ReadingTest::pleaseWaitThenTheDrawnStone() {
     QFETCH(float, r);
     QFETCH(int, stone);
     QFETCH(QSize, boxSize);
-    frmMain *main = f->app->loadedMain();
+    MainWindow *main = f->app->loadedMainWindow();
     bool checkedDuringPause = false;
     f->read(r, [&] {
         checkedDuringPause = true;
         QVERIFY(main->isVisible());
-        QVERIFY(main->PicKanji->isHidden());
-        QVERIFY(main->picMessage->isVisible());
-        QCOMPARE(main->pi->text(), QStringLiteral("Please Wait"));
-        QVERIFY(!f->app->loadedDisplay());
+        QVERIFY(child<PictureBox>(main, "kanjiPicture")->isHidden());
+        QVERIFY(child<Panel>(main, "pleaseWaitPanel")->isVisible());
+        QCOMPARE(child<QLabel>(main, "pleaseWaitLabel")->text(), QStringLiteral("Please Wait"));
+        QVERIFY(!f->app->loadedResultWindow());
     });
     QVERIFY(checkedDuringPause);
 
     const KanjiStone &expected = kanjiStones()[stone - 1];
-    frmDisplay *display = f->app->loadedDisplay();
+    ResultWindow *display = f->app->loadedResultWindow();
     QVERIFY(AppFixture::shown(display));
     QVERIFY(!main->isVisible());
-    QCOMPARE(f->app->kanji().intKanjiNumber, stone);
-    QCOMPARE(display->lblEnglishName->text(), expected.englishName);
-    QCOMPARE(display->lblJapaneseNme->text(), expected.japaneseName);
-    QCOMPARE(display->lblDescription->text(), expected.description);
+    QCOMPARE(f->drawnStone(), stone);
+    QCOMPARE(child<QLabel>(display, "englishNameLabel")->text(), expected.englishName);
+    QCOMPARE(child<QLabel>(display, "japaneseNameLabel")->text(), expected.japaneseName);
+    QCOMPARE(child<QLabel>(display, "descriptionLabel")->text(), expected.description);
     // The box takes the picture's size plus its border and keeps its top-left corner.
-    QCOMPARE(display->picResult->geometry(), QRect(QPoint(177, 40), boxSize));
-    QCOMPARE(display->picResult->pixmap().toImage(), stonePictures().ListImages(stone).toImage());
+    QCOMPARE(child<PictureBox>(display, "stonePicture")->geometry(),
+             QRect(QPoint(177, 40), boxSize));
+    QCOMPARE(child<PictureBox>(display, "stonePicture")->pixmap().toImage(),
+             stonePictures().picture(stone).toImage());
     // The closing screen was loaded on the way, but never left on the screen.
-    QVERIFY(f->app->loadedNagScreen());
-    QVERIFY(!f->app->loadedNagScreen()->isVisible());
-    QVERIFY(!f->app->loadedNagScreen()->windowHandle());
+    QVERIFY(f->app->loadedClosingScreen());
+    QVERIFY(!f->app->loadedClosingScreen()->isVisible());
+    QVERIFY(!f->app->loadedClosingScreen()->windowHandle());
 }
 
 void ReadingTest::resultComesNoEarlierThanThreeSeconds() {
@@ -90,24 +92,24 @@ void ReadingTest::resultComesNoEarlierThanThreeSeconds() {
                   [&] {
                       if (ticks++ == 0) {
                           f->fake.clock.advance(2999ms);
-                          earlyResult = f->app->loadedDisplay();
+                          earlyResult = f->app->loadedResultWindow();
                       } else {
                           f->fake.clock.advance(1ms);
                       }
                   });
     QVERIFY(!earlyResult);
     QCOMPARE(ticks, 2);
-    QVERIFY(AppFixture::shown(f->app->loadedDisplay()));
+    QVERIFY(AppFixture::shown(f->app->loadedResultWindow()));
 }
 
 void ReadingTest::menusWorkDuringThePause() {
     f->read(0.0f, [&] {
-        f->app->main().help.mnuOnline->trigger();
-        f->app->main().Label61->clicked();
+        child<QAction>(f->app->mainWindow(), "onlineHelpAction")->trigger();
+        child<LinkLabel>(f->app->mainWindow(), "forumBanner")->clicked();
     });
     QCOMPARE(f->fake.urls.opened,
              (QList<QUrl>{pageUrl(Page::HelpWebPage), pageUrl(Page::HomePage)}));
-    QVERIFY(AppFixture::shown(f->app->loadedDisplay()));
+    QVERIFY(AppFixture::shown(f->app->loadedResultWindow()));
 }
 
 void ReadingTest::leavingDuringThePauseAbandonsTheReading_data() {
@@ -119,7 +121,7 @@ void ReadingTest::leavingDuringThePauseAbandonsTheReading_data() {
 
 void ReadingTest::leavingDuringThePauseAbandonsTheReading() {
     QFETCH(bool, beforeThePause);
-    QPointer<frmMain> main = f->app->loadedMain();
+    QPointer<MainWindow> main = f->app->loadedMainWindow();
     auto leave = [&] {
         if (main)
             main->close();
@@ -135,10 +137,10 @@ void ReadingTest::leavingDuringThePauseAbandonsTheReading() {
             leave();
             f->fake.clock.advance(3s);
         });
-    QVERIFY(!f->app->loadedMain());
-    QVERIFY(!f->app->loadedDisplay());
-    QVERIFY(AppFixture::shown(f->app->loadedNagScreen()));
-    QCOMPARE(f->app->kanji().intKanjiNumber, 0);
+    QVERIFY(!f->app->loadedMainWindow());
+    QVERIFY(!f->app->loadedResultWindow());
+    QVERIFY(AppFixture::shown(f->app->loadedClosingScreen()));
+    QCOMPARE(f->drawnStone(), 0);
 }
 
 void ReadingTest::aboutBoxHoldsThePause() {
@@ -150,25 +152,25 @@ void ReadingTest::aboutBoxHoldsThePause() {
                           return;
                       opened = true;
                       QTimer::singleShot(0, [&] {
-                          frmAbout *about = f->app->loadedAbout();
+                          AboutBox *about = f->app->loadedAbout();
                           QVERIFY(about && about->isVisible());
                           f->fake.clock.advance(10s); // the time runs out while the box is open
                           AppFixture::settle();
-                          heldWhileOpen = !f->app->loadedDisplay();
-                          about->cmdOK->click();
+                          heldWhileOpen = !f->app->loadedResultWindow();
+                          child<QPushButton>(about, "okButton")->click();
                       });
-                      f->app->main().help.mnuAbout->trigger();
+                      child<QAction>(f->app->mainWindow(), "aboutAction")->trigger();
                   });
 
     QVERIFY(opened);
     QVERIFY(heldWhileOpen);
     QVERIFY(!f->app->loadedAbout());
     // Nothing moved the clock after the box closed: the result followed at once.
-    QVERIFY(AppFixture::shown(f->app->loadedDisplay()));
+    QVERIFY(AppFixture::shown(f->app->loadedResultWindow()));
 }
 
 void ReadingTest::openMenuHoldsTheEndOfThePause() {
-    frmMain &main = f->app->main();
+    MainWindow &main = f->app->mainWindow();
     bool opened = false;
     bool heldWhileOpen = false;
     QTimer driver;
@@ -177,20 +179,21 @@ void ReadingTest::openMenuHoldsTheEndOfThePause() {
             return;
         // Inside the pause: the time runs out while a menu of the main window is open.
         opened = true;
-        main.mnuFile->popup(main.mapToGlobal(QPoint(10, 10)));
+        child<QMenu>(main, "fileMenu")->popup(main.mapToGlobal(QPoint(10, 10)));
         f->fake.clock.advance(10s);
         QTimer::singleShot(0, [&] {
-            heldWhileOpen = !f->app->loadedDisplay() && main.mnuFile->isVisible();
-            main.mnuFile->hide();
+            heldWhileOpen =
+                !f->app->loadedResultWindow() && child<QMenu>(main, "fileMenu")->isVisible();
+            child<QMenu>(main, "fileMenu")->hide();
         });
     });
     driver.start(0);
-    QTest::mouseClick(main.PicKanji, Qt::LeftButton);
+    QTest::mouseClick(child<PictureBox>(main, "kanjiPicture"), Qt::LeftButton);
     AppFixture::settle();
 
     QVERIFY(opened);
     QVERIFY(heldWhileOpen);
-    QTRY_VERIFY(AppFixture::shown(f->app->loadedDisplay()));
+    QTRY_VERIFY(AppFixture::shown(f->app->loadedResultWindow()));
 }
 
 // Counts how often a window is shown.
@@ -224,19 +227,19 @@ void ReadingTest::backReturnsToTheIdleMainWindow_data() {
 void ReadingTest::backReturnsToTheIdleMainWindow() {
     QFETCH(GoBack, how);
     f->read(0.0f);
-    frmDisplay *display = f->app->loadedDisplay();
+    ResultWindow *display = f->app->loadedResultWindow();
     // It takes the keyboard from the main window it replaces, on Back.
     QVERIFY(QTest::qWaitForWindowActive(display));
-    QCOMPARE(QApplication::focusWidget(), display->cmdOK);
+    QCOMPARE(QApplication::focusWidget(), child<QPushButton>(display, "backButton"));
     // Shown and hidden again within Back, the closing screen would be mapped and unmapped, and
     // a window manager may leave it up.
-    const ShowCounter closingScreen(f->app->loadedNagScreen());
+    const ShowCounter closingScreen(f->app->loadedClosingScreen());
     switch (how) {
     case GoBack::Button:
-        QTest::mouseClick(display->cmdOK, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(display, "backButton"), Qt::LeftButton);
         break;
     case GoBack::Menu:
-        display->mnuFileBack->trigger();
+        child<QAction>(display, "backAction")->trigger();
         break;
     case GoBack::AltB:
         QTest::keyClick(display, Qt::Key_B, Qt::AltModifier);
@@ -248,39 +251,39 @@ void ReadingTest::backReturnsToTheIdleMainWindow() {
         QFAIL("no such way back");
     }
     // An access key presses its button the way a click does, a moment later.
-    QTRY_VERIFY(!f->app->loadedDisplay());
+    QTRY_VERIFY(!f->app->loadedResultWindow());
 
-    frmMain *main = f->app->loadedMain();
+    MainWindow *main = f->app->loadedMainWindow();
     QVERIFY(AppFixture::shown(main));
-    QVERIFY(main->PicKanji->isVisible());
-    QVERIFY(main->picMessage->isHidden());
-    QVERIFY(!f->app->loadedDisplay());
-    QVERIFY(!f->app->loadedNagScreen()->isVisible());
+    QVERIFY(child<PictureBox>(main, "kanjiPicture")->isVisible());
+    QVERIFY(child<Panel>(main, "pleaseWaitPanel")->isHidden());
+    QVERIFY(!f->app->loadedResultWindow());
+    QVERIFY(!f->app->loadedClosingScreen()->isVisible());
     QCOMPARE(closingScreen.shows, 0);
     QVERIFY(QTest::qWaitForWindowActive(main));
-    QCOMPARE(QApplication::focusWidget(), main->PicKanji);
+    QCOMPARE(QApplication::focusWidget(), child<PictureBox>(main, "kanjiPicture"));
     QVERIFY(f->fake.processExit.statuses.isEmpty());
 }
 
 void ReadingTest::everyReadingLoadsTheResultWindowAfresh() {
     f->read(0.39f);
-    QPointer<frmDisplay> first = f->app->loadedDisplay();
+    QPointer<ResultWindow> first = f->app->loadedResultWindow();
     first->move(first->pos() + QPoint(40, 30)); // the user moves it
-    first->cmdOK->click();
+    child<QPushButton>(first, "backButton")->click();
     AppFixture::settle();
     QVERIFY(!first);
 
     f->read(0.0f);
-    frmDisplay *second = f->app->loadedDisplay();
+    ResultWindow *second = f->app->loadedResultWindow();
     QVERIFY(AppFixture::shown(second));
-    QCOMPARE(second->lblEnglishName->text(), QStringLiteral("Actor"));
-    QCOMPARE(second->picResult->size(), QSize(220, 82));
+    QCOMPARE(child<QLabel>(second, "englishNameLabel")->text(), QStringLiteral("Actor"));
+    QCOMPARE(child<PictureBox>(second, "stonePicture")->size(), QSize(220, 82));
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     // Centred before the window frame is known: allow for its border.
     QVERIFY(qAbs(second->frameGeometry().center().x() - screen.center().x()) <= 4);
     // Whatever the main window shows, the result window offers full branding.
-    QVERIFY(second->banners.lblFullBrand->isVisible());
-    QVERIFY(!second->banners.lblCobrand->isVisible());
+    QVERIFY(child<LinkLabel>(second, "fullBrandBanner")->isVisible());
+    QVERIFY(!child<LinkLabel>(second, "coBrandBanner")->isVisible());
 }
 
 QTEST_MAIN(ReadingTest)

@@ -33,50 +33,50 @@ private slots:
 void VanishedWindowsTest::destroyedWindowsTakeTheCloseBoxPath() {
     AppFixture f;
     VanishedWindowCloser filter;
-    f.app->StartApplication();
-    QVERIFY(!destroyFromOutside(filter, f.app->loadedMain()));
-    QVERIFY(!f.app->loadedMain());
-    QVERIFY(AppFixture::shown(f.app->loadedNagScreen()));
+    f.app->start();
+    QVERIFY(!destroyFromOutside(filter, f.app->loadedMainWindow()));
+    QVERIFY(!f.app->loadedMainWindow());
+    QVERIFY(AppFixture::shown(f.app->loadedClosingScreen()));
     QVERIFY(f.fake.processExit.statuses.isEmpty());
 
-    destroyFromOutside(filter, f.app->loadedNagScreen());
+    destroyFromOutside(filter, f.app->loadedClosingScreen());
     QCOMPARE(f.fake.processExit.statuses, QList<int>{0});
 }
 
 void VanishedWindowsTest::hiddenWindowComesBackWhenShown() {
     AppFixture f;
     VanishedWindowCloser filter;
-    f.app->StartApplication();
+    f.app->start();
     f.read(0.0f);
-    frmMain *main = f.app->loadedMain();
+    MainWindow *main = f.app->loadedMainWindow();
     QVERIFY(main && !main->isVisible());
     const WId gone = main->windowHandle()->winId();
     destroyFromOutside(filter, main);
-    QCOMPARE(f.app->loadedMain(), main); // still loaded, not unloaded
-    QVERIFY(AppFixture::shown(f.app->loadedDisplay()));
+    QCOMPARE(f.app->loadedMainWindow(), main); // still loaded, not unloaded
+    QVERIFY(AppFixture::shown(f.app->loadedResultWindow()));
     f.app->goBack();
     QVERIFY(AppFixture::shown(main));
     QVERIFY(main->windowHandle()->winId() != gone); // a fresh native window
-    QVERIFY(!f.app->loadedNagScreen() || !f.app->loadedNagScreen()->isVisible());
+    QVERIFY(!f.app->loadedClosingScreen() || !f.app->loadedClosingScreen()->isVisible());
 }
 
 void VanishedWindowsTest::otherWindowsAndEventsAreLeftAlone() {
     AppFixture f;
     VanishedWindowCloser filter;
-    f.app->StartApplication();
+    f.app->start();
     xcb_destroy_notify_event_t event{};
     event.response_type = XCB_DESTROY_NOTIFY;
-    event.window = static_cast<xcb_window_t>(f.app->loadedMain()->internalWinId()) + 1000;
+    event.window = static_cast<xcb_window_t>(f.app->loadedMainWindow()->internalWinId()) + 1000;
     qintptr result = 0;
     filter.nativeEventFilter("xcb_generic_event_t", &event, &result);
-    event.window = static_cast<xcb_window_t>(f.app->loadedMain()->internalWinId());
+    event.window = static_cast<xcb_window_t>(f.app->loadedMainWindow()->internalWinId());
     event.response_type = XCB_UNMAP_NOTIFY;
     filter.nativeEventFilter("xcb_generic_event_t", &event, &result);
     event.response_type = XCB_DESTROY_NOTIFY;
     filter.nativeEventFilter("windows_generic_MSG", &event, &result);
     AppFixture::settle();
-    QVERIFY(AppFixture::shown(f.app->loadedMain()));
-    QVERIFY(!f.app->loadedNagScreen());
+    QVERIFY(AppFixture::shown(f.app->loadedMainWindow()));
+    QVERIFY(!f.app->loadedClosingScreen());
 }
 
 QTEST_MAIN(VanishedWindowsTest)

@@ -72,7 +72,7 @@ private:
 void WindowsTest::init() {
     f = std::make_unique<AppFixture>();
     f->fake.random.values = {0.5f};
-    f->app->StartApplication();
+    f->app->start();
 }
 
 void WindowsTest::cleanup() {
@@ -81,7 +81,7 @@ void WindowsTest::cleanup() {
 
 void WindowsTest::readStone(int stone) {
     f->read((stone - 1) / 50.0f + 0.01f);
-    QCOMPARE(f->app->kanji().intKanjiNumber, stone);
+    QCOMPARE(f->drawnStone(), stone);
 }
 
 namespace {
@@ -136,38 +136,40 @@ void WindowsTest::everyTextIsShownWhole() {
     QStringList cut;
     switch (showing) {
     case Showing::Main:
-        cut = textsCutOff(&f->app->main());
+        cut = textsCutOff(&f->app->mainWindow());
         break;
     case Showing::MainCoBrand:
-        f->app->main().banners.apply(BannerAction::CoBrandToFront);
-        QVERIFY(f->app->main().banners.lblCobrand->isVisibleTo(&f->app->main()));
-        cut = textsCutOff(&f->app->main());
+        f->app->mainWindow().applyBannerAction(BannerAction::CoBrandToFront);
+        QVERIFY(child<LinkLabel>(f->app->mainWindow(), "coBrandBanner")
+                    ->isVisibleTo(&f->app->mainWindow()));
+        cut = textsCutOff(&f->app->mainWindow());
         break;
     case Showing::MainPausing:
         cut << QStringLiteral("never paused");
         f->read(0.0f, [&] {
-            QVERIFY(f->app->main().pi->isVisibleTo(&f->app->main()));
-            cut = textsCutOff(&f->app->main());
+            QVERIFY(child<QLabel>(f->app->mainWindow(), "pleaseWaitLabel")
+                        ->isVisibleTo(&f->app->mainWindow()));
+            cut = textsCutOff(&f->app->mainWindow());
         });
         break;
     case Showing::EveryStone:
         for (int stone = 1; stone <= 50; ++stone) {
             readStone(stone);
-            for (const QString &text : textsCutOff(f->app->loadedDisplay()))
+            for (const QString &text : textsCutOff(f->app->loadedResultWindow()))
                 cut << QStringLiteral("stone %1, %2").arg(stone).arg(text);
             f->app->goBack();
             AppFixture::settle();
         }
         break;
     case Showing::About: {
-        modHelp help(f->fake.urls);
+        PageOpener help(f->fake.urls);
         const SharedPictures pictures;
-        frmAbout about(help, pictures);
+        AboutBox about(help, pictures);
         cut = textsCutOff(&about);
         break;
     }
     case Showing::ClosingScreen:
-        cut = textsCutOff(&f->app->nagScreen());
+        cut = textsCutOff(&f->app->closingScreen());
         break;
     default:
         QFAIL("no such window");
@@ -179,8 +181,10 @@ void WindowsTest::everyTextIsShownWhole() {
 // narrowed to the strip, so that its words wrap within what is seen.
 void WindowsTest::forumLineKeepsWithinItsStrip() {
     const QList<std::pair<QLabel *, QWidget *>> lines = {
-        {f->app->main().Label61, f->app->main().Frame2},
-        {f->app->display().Label61, f->app->display().Frame2}};
+        {child<LinkLabel>(f->app->mainWindow(), "forumBanner"),
+         child<QFrame>(f->app->mainWindow(), "forumPanel")},
+        {child<LinkLabel>(f->app->resultWindow(), "forumBanner"),
+         child<QFrame>(f->app->resultWindow(), "forumPanel")}};
     for (const auto &[line, strip] : lines) {
         QCOMPARE(line->parentWidget(), strip);
         QVERIFY(line->x() >= 0);
@@ -191,13 +195,14 @@ void WindowsTest::forumLineKeepsWithinItsStrip() {
 }
 
 void WindowsTest::windowsHaveFixedClientAreas() {
-    frmMain &main = f->app->main();
+    MainWindow &main = f->app->mainWindow();
     QCOMPARE(main.centralWidget()->size(), QSize(438, 309));
-    QCOMPARE(f->app->display().centralWidget()->size(), QSize(575, 441));
-    frmNagScreen2 &nag = f->app->nagScreen();
+    QCOMPARE(f->app->resultWindow().centralWidget()->size(), QSize(575, 441));
+    ClosingScreen &nag = f->app->closingScreen();
     QCOMPARE(nag.size(), QSize(741, 315));
     // The hidden message field lies below its frame's edge: in the tab order, never seen.
-    QVERIFY(nag.txtMessage->y() >= nag.Frame2->height());
+    QVERIFY(child<QPlainTextEdit>(nag, "messageField")->y() >=
+            child<QGroupBox>(nag, "referralBox")->height());
     for (QWidget *w : std::initializer_list<QWidget *>{&main, &nag}) {
         QCOMPARE(w->minimumSize(), w->maximumSize());
         QVERIFY(!w->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
@@ -208,37 +213,37 @@ void WindowsTest::windowsHaveFixedClientAreas() {
 }
 
 void WindowsTest::menusInOrderWithTheirAccessKeys() {
-    frmMain &main = f->app->main();
-    QCOMPARE(captionsOf(main.mnuFile), QStringList{"E&xit"});
-    QCOMPARE(captionsOf(main.help.mnuHelp),
-             (QStringList{"&Online Help", "&Visit Us Online", "-mnuHelp1",
-                          "Check for Software &Update", "-mnuHelp2", "&About Software"}));
-    frmDisplay &display = f->app->display();
-    QCOMPARE(captionsOf(display.mnuFile), (QStringList{"&Back", "E&xit"}));
-    QCOMPARE(captionsOf(display.help.mnuHelp),
-             (QStringList{"&Online Help", "&Visit Us Online", "-mnuFileSep1",
-                          "&Check for Software Update", "-mnuFileSep2", "&About Software"}));
+    MainWindow &main = f->app->mainWindow();
+    QCOMPARE(captionsOf(child<QMenu>(main, "fileMenu")), QStringList{"E&xit"});
+    QCOMPARE(captionsOf(child<QMenu>(main, "helpMenu")),
+             (QStringList{"&Online Help", "&Visit Us Online", "-updateSeparator",
+                          "Check for Software &Update", "-aboutSeparator", "&About Software"}));
+    ResultWindow &display = f->app->resultWindow();
+    QCOMPARE(captionsOf(child<QMenu>(display, "fileMenu")), (QStringList{"&Back", "E&xit"}));
+    QCOMPARE(captionsOf(child<QMenu>(display, "helpMenu")),
+             (QStringList{"&Online Help", "&Visit Us Online", "-updateSeparator",
+                          "&Check for Software Update", "-aboutSeparator", "&About Software"}));
     for (QMainWindow *w : std::initializer_list<QMainWindow *>{&main, &display}) {
         QStringList top;
         for (QAction *action : w->menuBar()->actions())
             top << action->text();
         QCOMPARE(top, (QStringList{"&File", "&Help", "Make Money &Online"}));
-        auto *mkmoney = w->findChild<QAction *>(QStringLiteral("mkmoney"));
-        QVERIFY(mkmoney && !mkmoney->isEnabled());
+        auto *makeMoneyAction = w->findChild<QAction *>(QStringLiteral("makeMoneyAction"));
+        QVERIFY(makeMoneyAction && !makeMoneyAction->isEnabled());
     }
 }
 
 // The links and the visit box are pressed in test_accessibility's table of pressable controls.
 void WindowsTest::everyMenuItemOpensItsPage() {
-    frmMain &main = f->app->main();
-    frmDisplay &display = f->app->display();
+    MainWindow &main = f->app->mainWindow();
+    ResultWindow &display = f->app->resultWindow();
     const QList<std::pair<QAction *, Page>> items = {
-        {main.help.mnuOnline, Page::HelpWebPage},
-        {main.help.mnuVisit, Page::HomePage},
-        {main.help.mnuUpdate, Page::DownloadWebPage},
-        {display.help.mnuOnline, Page::HelpWebPage},
-        {display.help.mnuVisit, Page::HomePage},
-        {display.help.mnuUpdate, Page::DownloadWebPage},
+        {child<QAction>(main, "onlineHelpAction"), Page::HelpWebPage},
+        {child<QAction>(main, "visitAction"), Page::HomePage},
+        {child<QAction>(main, "updateAction"), Page::DownloadWebPage},
+        {child<QAction>(display, "onlineHelpAction"), Page::HelpWebPage},
+        {child<QAction>(display, "visitAction"), Page::HomePage},
+        {child<QAction>(display, "updateAction"), Page::DownloadWebPage},
     };
     for (const auto &[item, page] : items) {
         f->fake.urls.opened.clear();
@@ -247,11 +252,11 @@ void WindowsTest::everyMenuItemOpensItsPage() {
     }
     // The labels that open nothing stay silent.
     f->fake.urls.opened.clear();
-    QTest::mouseClick(main.lblClickMessage, Qt::LeftButton);
-    QTest::mouseClick(main.Label5, Qt::LeftButton);
-    QTest::mouseClick(display.Label2, Qt::LeftButton);
+    QTest::mouseClick(child<QLabel>(main, "clickPromptLabel"), Qt::LeftButton);
+    QTest::mouseClick(child<QLabel>(main, "welcomeLabel"), Qt::LeftButton);
+    QTest::mouseClick(child<QLabel>(display, "englishNameHeading"), Qt::LeftButton);
     QVERIFY(f->fake.urls.opened.isEmpty());
-    QVERIFY(!main.PicKanji->isHidden());
+    QVERIFY(!child<PictureBox>(main, "kanjiPicture")->isHidden());
 }
 
 void WindowsTest::resultTextsAreCentredOnOneLine_data() {
@@ -264,16 +269,21 @@ void WindowsTest::resultTextsAreCentredOnOneLine_data() {
 void WindowsTest::resultTextsAreCentredOnOneLine() {
     QFETCH(int, stone);
     readStone(stone);
-    frmDisplay *display = f->app->loadedDisplay();
+    ResultWindow *display = f->app->loadedResultWindow();
     const double axis = 4312 / 15.0;
-    for (QLabel *label : {display->Label2, display->lblEnglishName, display->Label3,
-                          display->lblJapaneseNme, display->Label4, display->lblDescription}) {
+    for (QLabel *label :
+         {child<QLabel>(display, "englishNameHeading"), child<QLabel>(display, "englishNameLabel"),
+          child<QLabel>(display, "japaneseNameHeading"),
+          child<QLabel>(display, "japaneseNameLabel"), child<QLabel>(display, "descriptionHeading"),
+          child<QLabel>(display, "descriptionLabel")}) {
         const double centre = label->x() + label->width() / 2.0;
         QVERIFY2(qAbs(centre - axis) <= 1.0, qPrintable(label->objectName()));
     }
-    QCOMPARE(display->lblEnglishName->text(), kanjiStones()[stone - 1].englishName);
-    QVERIFY(display->lblEnglishName->width() >= display->lblEnglishName->sizeHint().width());
-    QVERIFY(display->lblDescription->wordWrap());
+    QCOMPARE(child<QLabel>(display, "englishNameLabel")->text(),
+             kanjiStones()[stone - 1].englishName);
+    QVERIFY(child<QLabel>(display, "englishNameLabel")->width() >=
+            child<QLabel>(display, "englishNameLabel")->sizeHint().width());
+    QVERIFY(child<QLabel>(display, "descriptionLabel")->wordWrap());
 }
 
 void WindowsTest::resultWindowKeys_data() {
@@ -281,12 +291,13 @@ void WindowsTest::resultWindowKeys_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<bool>("goesBack");
-    QTest::newRow("Esc exits") << "cmdOK" << int(Qt::Key_Escape) << 0 << false;
-    QTest::newRow("Enter on Back") << "cmdOK" << int(Qt::Key_Return) << 0 << true;
-    QTest::newRow("Enter on Exit") << "cmdExit" << int(Qt::Key_Return) << 0 << false;
-    QTest::newRow("Enter on the picture exits") << "picResult" << int(Qt::Key_Return) << 0 << false;
-    QTest::newRow("Alt+B") << "cmdExit" << int(Qt::Key_B) << int(Qt::AltModifier) << true;
-    QTest::newRow("Alt+E") << "cmdOK" << int(Qt::Key_E) << int(Qt::AltModifier) << false;
+    QTest::newRow("Esc exits") << "backButton" << int(Qt::Key_Escape) << 0 << false;
+    QTest::newRow("Enter on Back") << "backButton" << int(Qt::Key_Return) << 0 << true;
+    QTest::newRow("Enter on Exit") << "exitButton" << int(Qt::Key_Return) << 0 << false;
+    QTest::newRow("Enter on the picture exits")
+        << "stonePicture" << int(Qt::Key_Return) << 0 << false;
+    QTest::newRow("Alt+B") << "exitButton" << int(Qt::Key_B) << int(Qt::AltModifier) << true;
+    QTest::newRow("Alt+E") << "backButton" << int(Qt::Key_E) << int(Qt::AltModifier) << false;
 }
 
 void WindowsTest::resultWindowKeys() {
@@ -295,16 +306,16 @@ void WindowsTest::resultWindowKeys() {
     QFETCH(int, modifiers);
     QFETCH(bool, goesBack);
     readStone(1);
-    frmDisplay *display = f->app->loadedDisplay();
+    ResultWindow *display = f->app->loadedResultWindow();
     display->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(display));
     QWidget *focused = display->findChild<QWidget *>(focus);
     QVERIFY2(focused, qPrintable(focus));
     focused->setFocus(Qt::TabFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QTRY_VERIFY(!f->app->loadedDisplay()); // an access key presses its button a moment later
-    QCOMPARE(AppFixture::shown(f->app->loadedMain()), goesBack);
-    QCOMPARE(AppFixture::shown(f->app->loadedNagScreen()), !goesBack);
+    QTRY_VERIFY(!f->app->loadedResultWindow()); // an access key presses its button a moment later
+    QCOMPARE(AppFixture::shown(f->app->loadedMainWindow()), goesBack);
+    QCOMPARE(AppFixture::shown(f->app->loadedClosingScreen()), !goesBack);
 }
 
 namespace {
@@ -326,21 +337,21 @@ void WindowsTest::aboutBoxClosesOnItsKeys() {
     QFETCH(CloseAbout, how);
     bool closedByUs = false;
     QTimer::singleShot(0, [&] {
-        frmAbout *about = f->app->loadedAbout();
+        AboutBox *about = f->app->loadedAbout();
         QVERIFY(about && about->isModal() && about->isVisible());
         about->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(about));
-        QCOMPARE(about->focusWidget(), about->cmdOK);
+        QCOMPARE(about->focusWidget(), child<QPushButton>(about, "okButton"));
         switch (how) {
         case CloseAbout::Esc:
-            QTest::keyClick(about->cmdOK, Qt::Key_Escape);
+            QTest::keyClick(child<QPushButton>(about, "okButton"), Qt::Key_Escape);
             break;
         case CloseAbout::Enter:
-            QTest::keyClick(about->cmdOK, Qt::Key_Return);
+            QTest::keyClick(child<QPushButton>(about, "okButton"), Qt::Key_Return);
             break;
         case CloseAbout::EnterOnIcon:
-            about->picIcon->setFocus(Qt::TabFocusReason);
-            QTest::keyClick(about->picIcon, Qt::Key_Return);
+            child<PictureBox>(about, "iconPicture")->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(child<PictureBox>(about, "iconPicture"), Qt::Key_Return);
             break;
         case CloseAbout::AltO:
             QTest::keyClick(about, Qt::Key_O, Qt::AltModifier);
@@ -358,7 +369,7 @@ void WindowsTest::aboutBoxClosesOnItsKeys() {
         if (!closedByUs)
             about->reject(); // never leave the test hanging in the modal loop
     });
-    f->app->main().help.mnuAbout->trigger();
+    child<QAction>(f->app->mainWindow(), "aboutAction")->trigger();
     QVERIFY(closedByUs);
     QVERIFY(!f->app->loadedAbout());
     QVERIFY(f->fake.urls.opened.isEmpty());
@@ -369,15 +380,15 @@ void WindowsTest::aboutLinksLeaveItOpen() {
     bool ownedByMain = false;
     QString firstText;
     QTimer::singleShot(0, [&] {
-        frmAbout *about = f->app->loadedAbout();
-        ownedByMain = about->parentWidget() == &f->app->main() && about->isModal();
-        firstText = about->lblHomePage->text();
-        QTest::mouseClick(about->lblHomePage, Qt::LeftButton);
-        QTest::mouseClick(about->lblCoBrand, Qt::LeftButton);
+        AboutBox *about = f->app->loadedAbout();
+        ownedByMain = about->parentWidget() == &f->app->mainWindow() && about->isModal();
+        firstText = child<LinkLabel>(about, "homePageLink")->text();
+        QTest::mouseClick(child<LinkLabel>(about, "homePageLink"), Qt::LeftButton);
+        QTest::mouseClick(child<LinkLabel>(about, "detailsLink"), Qt::LeftButton);
         stillOpen = about->isVisible();
         about->reject();
     });
-    f->app->showAbout(&f->app->main());
+    f->app->showAbout(&f->app->mainWindow());
     QVERIFY(ownedByMain);
     QVERIFY(stillOpen);
     QCOMPARE(firstText, QStringLiteral("Click here to visit " KOJIBAN_PUBLISHER_SITE_NAME));
@@ -387,16 +398,17 @@ void WindowsTest::aboutLinksLeaveItOpen() {
 
 void WindowsTest::aboutOkHasTheWhiteFaceOfTheResultButtons() {
     readStone(1);
-    const QImage back = f->app->loadedDisplay()->cmdOK->grab().toImage();
+    const QImage back =
+        child<QPushButton>(f->app->loadedResultWindow(), "backButton")->grab().toImage();
     QImage ok;
     bool isDefault = false;
     QTimer::singleShot(0, [&] {
-        frmAbout *about = f->app->loadedAbout();
-        isDefault = about->cmdOK->isDefault();
-        ok = about->cmdOK->grab().toImage();
+        AboutBox *about = f->app->loadedAbout();
+        isDefault = child<QPushButton>(about, "okButton")->isDefault();
+        ok = child<QPushButton>(about, "okButton")->grab().toImage();
         about->reject();
     });
-    f->app->showAbout(f->app->loadedDisplay());
+    f->app->showAbout(f->app->loadedResultWindow());
     QVERIFY(isDefault); // Enter still presses it
     // The style tints a default or focused button's face with the highlight colour; these stay
     // a plain white (the style's gradient greys it by a shade or two).
@@ -410,25 +422,27 @@ void WindowsTest::aboutOkHasTheWhiteFaceOfTheResultButtons() {
 
 // The links' names and presses are in test_accessibility's table of pressable controls.
 void WindowsTest::screenReadersGetNames() {
-    frmMain &main = f->app->main();
-    QAccessibleInterface *picture = QAccessible::queryAccessibleInterface(main.PicKanji);
+    MainWindow &main = f->app->mainWindow();
+    QAccessibleInterface *picture =
+        QAccessible::queryAccessibleInterface(child<PictureBox>(main, "kanjiPicture"));
     QVERIFY(!picture->text(QAccessible::Name).isEmpty());
     QVERIFY(!picture->text(QAccessible::Description).isEmpty());
 
     readStone(20);
-    frmDisplay *display = f->app->loadedDisplay();
+    ResultWindow *display = f->app->loadedResultWindow();
     const QString name =
-        QAccessible::queryAccessibleInterface(display->picResult)->text(QAccessible::Name);
+        QAccessible::queryAccessibleInterface(child<PictureBox>(display, "stonePicture"))
+            ->text(QAccessible::Name);
     QVERIFY(name.contains(QStringLiteral("Grace of God")));
     QVERIFY(name.contains(QStringLiteral("Kaminoonchou")));
-    QCOMPARE(
-        QAccessible::queryAccessibleInterface(display->lblDescription)->text(QAccessible::Name),
-        kanjiStones()[19].description);
+    QCOMPARE(QAccessible::queryAccessibleInterface(child<QLabel>(display, "descriptionLabel"))
+                 ->text(QAccessible::Name),
+             kanjiStones()[19].description);
 }
 
 void WindowsTest::copyPutsTheReadingOnTheClipboard() {
     readStone(37);
-    frmDisplay *display = f->app->loadedDisplay();
+    ResultWindow *display = f->app->loadedResultWindow();
     display->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(display));
     QTest::keyClick(display, Qt::Key_C, Qt::ControlModifier);
@@ -492,11 +506,11 @@ void WindowsTest::firstWindowIsPlacedByTheFrameItWillGet() {
 // few million instructions per link; a link draws its text itself. Shown, painted and focused
 // from the keyboard, each link is still reached with Tab and has made no document.
 void WindowsTest::linksKeepNoTextDocument() {
-    modHelp help(f->fake.urls);
+    PageOpener help(f->fake.urls);
     const SharedPictures pictures;
-    frmAbout about(help, pictures);
-    const QList<QWidget *> windows = {&f->app->main(), &f->app->display(), &about,
-                                      &f->app->nagScreen()};
+    AboutBox about(help, pictures);
+    const QList<QWidget *> windows = {&f->app->mainWindow(), &f->app->resultWindow(), &about,
+                                      &f->app->closingScreen()};
     int links = 0;
     for (QWidget *window : windows) {
         window->show();

@@ -54,7 +54,7 @@ def expect_idle(desktop: Desktop, layout, main, bar, name):
     """The kanji picture shows and the "Please Wait" panel does not."""
     image = desktop.capture(main)
     image.save_png(desktop.screenshot_path(name))
-    lit = image.count(_rect(layout.PIC_KANJI_RECT, bar), "lit")
+    lit = image.count(_rect(layout.KANJI_PICTURE_RECT, bar), "lit")
     red = image.count(_rect(layout.PLEASE_WAIT_RECT, bar), "red")
     assert lit > 1000, f"{name}: the kanji picture is not showing ({lit} lit pixels)"
     assert red == 0, f"{name}: the Please Wait panel is showing ({red} red pixels)"
@@ -66,7 +66,7 @@ def expect_waiting(desktop: Desktop, layout, main, bar, name):
     deadline = Timeout(2)
     while True:
         image = desktop.capture(main)
-        lit = image.count(_rect(layout.PIC_KANJI_RECT, bar, height=70), "lit")
+        lit = image.count(_rect(layout.KANJI_PICTURE_RECT, bar, height=70), "lit")
         red = image.count(_rect(layout.PLEASE_WAIT_RECT, bar), "red")
         if red >= 100 and lit < 50:
             image.save_png(desktop.screenshot_path(name))
@@ -78,9 +78,9 @@ def expect_waiting(desktop: Desktop, layout, main, bar, name):
 
 def expect_nag(desktop: Desktop, layout, seconds=WINDOW):
     """The closing screen is up, asks to stay on top and has its size; returns it."""
-    nag = desktop.wait_for(seconds, why="no closing screen", role="frmNagScreen2")
+    nag = desktop.wait_for(seconds, why="no closing screen", role="closingScreen")
     x, y, w, h = desktop.geometry(nag)
-    assert (w, h) == layout.NAG_CLIENT, f"closing screen is {w}x{h}, not {layout.NAG_CLIENT}"
+    assert (w, h) == layout.CLOSING_CLIENT, f"closing screen is {w}x{h}, not {layout.CLOSING_CLIENT}"
     states = desktop.states(nag)
     assert "_NET_WM_STATE_ABOVE" in states, f"closing screen does not ask to stay on top: {states}"
     return nag

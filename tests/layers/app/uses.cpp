@@ -1,3 +1,3 @@
 // Pointing down is allowed.
-#include "ui/kit.h"
 #include "app/window.h"
+#include "ui/kit.h"

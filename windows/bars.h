@@ -15,14 +15,14 @@ class QMainWindow;
 
 namespace kojiban {
 
-class modHelp;
+class PageOpener;
 
-LinkLabel *addForumBanner(QWidget *frame2, const Twips &where, modHelp &help,
+LinkLabel *addForumBanner(QWidget *forumPanel, const Twips &where, PageOpener &pages,
                           const SharedPictures &pictures);
 
 struct BannerPair {
-    LinkLabel *lblFullBrand;
-    LinkLabel *lblCobrand;
+    LinkLabel *fullBrandBanner;
+    LinkLabel *coBrandBanner;
 
     // Exactly one of the two can be seen and clicked.
     void bringToFront(LinkLabel *banner);
@@ -30,15 +30,15 @@ struct BannerPair {
 };
 
 // Both banners at `where`, the full-branding one in front.
-BannerPair addBanners(QWidget *frame5, const Twips &where, Qt::Alignment alignment, modHelp &help,
-                      const SharedPictures &pictures);
+BannerPair addBanners(QWidget *bannerPanel, const Twips &where, Qt::Alignment alignment,
+                      PageOpener &pages, const SharedPictures &pictures);
 
 struct HelpMenu {
-    QMenu *mnuHelp;
-    QAction *mnuOnline;
-    QAction *mnuVisit;
-    QAction *mnuUpdate;
-    QAction *mnuAbout;
+    QMenu *helpMenu;
+    QAction *onlineHelpAction;
+    QAction *visitAction;
+    QAction *updateAction;
+    QAction *aboutAction;
 };
 
 struct MenuItem {
@@ -56,15 +56,15 @@ struct MenuBarItems {
 };
 
 struct MenuBar {
-    QMenu *mnuFile;
+    QMenu *fileMenu;
     // The File menu's items, in the order given.
     QList<QAction *> file;
     HelpMenu help;
     // The top-level item that is never available to the user.
-    QAction *mkmoney;
+    QAction *makeMoneyAction;
 };
 
 // The window's menu bar: File, Help and "Make Money Online".
-MenuBar addMenuBar(QMainWindow *window, modHelp &help, const MenuBarItems &items);
+MenuBar addMenuBar(QMainWindow *window, PageOpener &pages, const MenuBarItems &items);
 
 } // namespace kojiban

@@ -1,7 +1,7 @@
 #include "accessibility.h"
 
-#include "closing/window/frm_nag_screen2.h"
 #include "ui/ui_kit.h"
+#include "windows/closing_screen.h"
 
 #include <QAccessibleWidget>
 
@@ -115,7 +115,7 @@ QAccessibleInterface *factory(const QString &className, QObject *object) {
     // A plain top-level widget would be a nameless filler. The closing screen asks something of
     // the user, as a dialog does, and screen readers read a dialog's texts with its title as it
     // opens: the appeal is heard on arrival, before the focused Exit button.
-    if (className == QLatin1String(frmNagScreen2::staticMetaObject.className()))
+    if (className == QLatin1String(ClosingScreen::staticMetaObject.className()))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Dialog);
     return nullptr;
 }
