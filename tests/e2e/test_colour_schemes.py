@@ -156,7 +156,7 @@ def test_colour_scheme(desktop_session, scheme):
     bar = drawn(desktop, display, layout.RESULT_CLIENT)
     image = settled(desktop, display)
     image.save_png(desktop.screenshot_path("reading"))
-    report.window("DISPLAY", image, layout, bar)
+    report.window("RESULT", image, layout, bar)
 
     hands.menu(display, "h", "a")
     about = desktop.wait_for(WINDOW, why="no About box", role="aboutBox")
@@ -171,7 +171,7 @@ def test_colour_scheme(desktop_session, scheme):
     nag = expect_nag(desktop, layout)
     image = settled(desktop, nag)
     image.save_png(desktop.screenshot_path("closing"))
-    report.window("NAG", image, layout)
+    report.window("CLOSING", image, layout)
 
     # A message box of the closing screen follows the desktop; it only has to be readable.
     hands.click(nag, layout.CLOSING_EMAIL)
@@ -179,7 +179,7 @@ def test_colour_scheme(desktop_session, scheme):
     box = desktop.message_box(pid=kojiban.pid)
     image = settled(desktop, box)
     image.save_png(desktop.screenshot_path("message-box"))
-    report.region("NAG_message_box", image, (0, 0, image.width, image.height))
+    report.region("CLOSING_message_box", image, (0, 0, image.width, image.height))
     hands.press("Return")
     desktop.gone(QUICK, title=box.title)
 

@@ -13,6 +13,7 @@
 
 #include "app/application.h"
 #include "doubles/doubles.h"
+#include "oracle/kanji_table.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -140,6 +141,16 @@ int main(int argc, char *argv[]) {
         const SharedPictures pictures;
         AboutBox about(help, pictures);
         // Shown, offscreen, so that what covers what is as on a screen.
+        // The result window's texts as wide as any stone's: the longest name and description.
+        KanjiStone widest{};
+        for (const KanjiStone &stone : kanjiStones()) {
+            for (auto [have, candidate] : {std::pair{&widest.englishName, &stone.englishName},
+                                           std::pair{&widest.japaneseName, &stone.japaneseName},
+                                           std::pair{&widest.description, &stone.description}})
+                if (candidate->size() > have->size())
+                    *have = *candidate;
+        }
+        display.showReading(pictures.stonePicture(1), widest);
         for (QWidget *window : std::initializer_list<QWidget *>{&main, &display, &nag, &about})
             window->show();
 
@@ -183,19 +194,19 @@ int main(int argc, char *argv[]) {
         };
         texts("MAIN", &main,
               {"forumBanner", "welcomeLabel", "thinkLabel", "clickPromptLabel", "fullBrandBanner"});
-        texts("DISPLAY", &display,
+        texts("RESULT", &display,
               {"forumBanner", "englishNameHeading", "englishNameLabel", "japaneseNameHeading",
                "japaneseNameLabel", "descriptionHeading", "descriptionLabel", "fullBrandBanner",
                "backButton", "exitButton"});
         texts("ABOUT", &about,
               {"titleLabel", "aboutText", "homePageLink", "businessLabel", "detailsLink",
                "okButton"});
-        texts("NAG", &nag,
+        texts("CLOSING", &nag,
               {"titleLabel", "appealLabel", "visitButton", "exitButton", "nameField", "emailField",
                "friendNameField", "friendEmailField", "referButton", "softwaresText",
                "softwaresLink"});
         out.control("TEXT_CLOSING_referralBox", &nag, "referralBox", Print::TitleStrip);
-        out.control("TEXT_NAG_Frame6", &nag, "softwaresBox", Print::TitleStrip);
+        out.control("TEXT_CLOSING_softwaresBox", &nag, "softwaresBox", Print::TitleStrip);
     } catch (const Failure &failure) {
         std::fprintf(stderr, "kojiban_layout: %s\n", qPrintable(failure.what));
         return 1;
