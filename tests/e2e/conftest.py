@@ -24,6 +24,7 @@ from harness.buses import AccessibilityBus, SessionBus  # noqa: E402
 from harness.desktop import Desktop  # noqa: E402
 from harness.display import Xvfb  # noqa: E402
 from harness.hands import Hands  # noqa: E402
+from harness.names import LAYOUT_KEYS  # noqa: E402
 from harness.program import Program  # noqa: E402
 from harness import registry  # noqa: E402
 from harness.wm import WindowManager  # noqa: E402
@@ -75,13 +76,16 @@ def _failed(request):
 
 class Layout(dict):
     """Where the windows put their controls, in pixels of the client area (below the menu bar,
-    if any), as kojiban_layout prints them: PIC_KANJI=(220 145) is layout.PIC_KANJI."""
+    if any), as kojiban_layout prints them: PIC_KANJI=(220 145) is layout.PIC_KANJI, through
+    harness.names.LAYOUT_KEYS."""
 
     def __getattr__(self, name):
+        if name not in LAYOUT_KEYS:
+            raise AttributeError(f"layout.{name} is not in harness.names.LAYOUT_KEYS")
         try:
-            return self[name]
+            return self[LAYOUT_KEYS[name]]
         except KeyError:
-            raise AttributeError(f"the layout tool printed no {name}") from None
+            raise AttributeError(f"the layout tool printed no {LAYOUT_KEYS[name]}") from None
 
 
 @pytest.fixture(scope="session")

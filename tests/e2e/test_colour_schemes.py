@@ -10,7 +10,7 @@ from collections import Counter
 import pytest
 
 from harness.checks import expect_client, expect_nag
-from harness.names import ROLE
+from harness.names import LAYOUT_TEXTS, ROLE
 from harness.steps import settled_capture
 from harness.waiting import QUICK, STARTUP, WINDOW, poll
 
@@ -89,11 +89,12 @@ class Report:
                                  f"#{bytes(ground).hex()}")
         return ground
 
-    def window(self, prefix, image, layout, bar=0):
-        for name, rect in sorted(layout.items()):
-            if name.startswith(f"TEXT_{prefix}_"):
-                x, y, w, h = rect
-                self.region(name.removeprefix("TEXT_"), image, (x, y + bar, w, h))
+    def window(self, which, image, layout, bar=0):
+        texts = [(name, rect) for name, rect in sorted(layout.items())
+                 if name.startswith(LAYOUT_TEXTS[which])]
+        assert texts, f"the layout tool printed no {LAYOUT_TEXTS[which]}* texts"
+        for name, (x, y, w, h) in texts:
+            self.region(name, image, (x, y + bar, w, h))
 
     def save(self):
         path = os.path.splitext(self.desktop.screenshot_path("contrast"))[0] + ".txt"
@@ -124,7 +125,7 @@ def test_colour_scheme(desktop_session, scheme):
     bar = drawn(desktop, main, layout.MAIN_CLIENT)
     image = settled_capture(desktop, main)
     image.save_png(desktop.screenshot_path("main"))
-    report.window("MAIN", image, layout, bar)
+    report.window("main", image, layout, bar)
     bar_ground = report.region("MAIN_menu_bar", image, (0, 0, image.width, bar), inset=1)
     if scheme != "light":
         assert luminance(bar_ground) < 0.2, \
@@ -143,14 +144,14 @@ def test_colour_scheme(desktop_session, scheme):
     bar = drawn(desktop, display, layout.DISPLAY_CLIENT)
     image = settled_capture(desktop, display)
     image.save_png(desktop.screenshot_path("reading"))
-    report.window("DISPLAY", image, layout, bar)
+    report.window("result", image, layout, bar)
 
     hands.menu(display, "h", "a")
     about = desktop.wait_for(WINDOW, why="no About box", role=ROLE.about)
     desktop.expect_active(about)
     image = settled_capture(desktop, about)
     image.save_png(desktop.screenshot_path("about"))
-    report.window("ABOUT", image, layout)
+    report.window("about", image, layout)
     hands.press("Escape")
     desktop.gone(QUICK, role=ROLE.about)
 
@@ -158,7 +159,7 @@ def test_colour_scheme(desktop_session, scheme):
     nag = expect_nag(desktop, layout)
     image = settled_capture(desktop, nag)
     image.save_png(desktop.screenshot_path("closing"))
-    report.window("NAG", image, layout)
+    report.window("closing", image, layout)
 
     # A message box of the closing screen follows the desktop; it only has to be readable.
     hands.click(nag, layout.NAG_EMAIL)

@@ -17,3 +17,16 @@ BOX_TITLE = "Kojiban"
 PAGES_PATH = "/kojiban/ssd.php"
 REFERRAL_PAGE = "tuva-refer-a-friend"
 RETURN_PATH = "/kojiban/"
+
+# The layout tool's keys (kojiban_layout prints KEY=(x y ...)), as cases ask for them:
+# layout.PIC_KANJI is the tool's value under LAYOUT_KEYS["PIC_KANJI"].
+LAYOUT_KEYS = {name: name for name in (
+    "MAIN_CLIENT", "PIC_KANJI", "PIC_KANJI_RECT", "PLEASE_WAIT_RECT", "MAIN_FORUM", "MAIN_BANNER",
+    "DISPLAY_CLIENT", "DISPLAY_BACK", "DISPLAY_EXIT", "DISPLAY_FORUM", "DISPLAY_BANNER",
+    "ABOUT_CLIENT", "ABOUT_HOME", "ABOUT_DETAILS",
+    "NAG_CLIENT", "NAG_VISIT", "NAG_SOFTWARES", "NAG_EXIT", "NAG_NAME", "NAG_EMAIL",
+    "NAG_FRIEND_NAME", "NAG_FRIEND_EMAIL",
+)}
+# The prefix of the tool's keys for every text of a window, whose contrast is measured.
+LAYOUT_TEXTS = {"main": "TEXT_MAIN_", "result": "TEXT_DISPLAY_", "about": "TEXT_ABOUT_",
+                "closing": "TEXT_NAG_"}
