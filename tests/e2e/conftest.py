@@ -1,7 +1,11 @@
 """Fixtures of the end-to-end cases. CTest passes in the environment:
 KOJIBAN (the program), LAYOUT (kojiban_layout), KOJIBAN_IDENTITY (the generated identity.h, for
 the title), SITE_ROOT, E2E_SHOTS (screenshots) and KOJIBAN_SANITIZED (ON in the sanitizer tree,
-where every wait is stretched)."""
+where every wait is stretched).
+
+With --ctest-cmake=FILE, the collection writes CTest's entries (harness/registry.py) instead of
+running anything; with --ctest-check=FILE, it fails naming each collected case that FILE, as the
+last configure wrote it, does not run."""
 
 import os
 import re
@@ -20,8 +24,35 @@ from harness.buses import AccessibilityBus, SessionBus  # noqa: E402
 from harness.desktop import Desktop  # noqa: E402
 from harness.display import Xvfb  # noqa: E402
 from harness.hands import Hands  # noqa: E402
+from harness.names import LAYOUT_KEYS  # noqa: E402
 from harness.program import Program  # noqa: E402
+from harness import registry  # noqa: E402
 from harness.wm import WindowManager  # noqa: E402
+
+
+def pytest_addoption(parser):
+    parser.addoption("--ctest-cmake", metavar="FILE",
+                     help="write CTest's entries for the collected cases to FILE")
+    parser.addoption("--ctest-check", metavar="FILE",
+                     help="fail naming each collected case that FILE does not run")
+
+
+def pytest_configure(config):
+    for mark, text in registry.MARKS.items():
+        config.addinivalue_line("markers", f"{mark}: {text}")
+
+
+def pytest_collection_finish(session):
+    config = session.config
+    if config.getoption("ctest_cmake"):
+        found, left_out = registry.entries(session.items)
+        registry.write_cmake(config.getoption("ctest_cmake"), found, left_out)
+    if config.getoption("ctest_check"):
+        gone = registry.missing(config.getoption("ctest_check"), session.items)
+        if gone:
+            raise pytest.UsageError(
+                "collected but not run by CTest (configure again: cmake -S .. -B . or make "
+                "build):\n" + "\n".join(f"  {case}  (would be {name})" for case, name in gone))
 
 
 def _required(name):
@@ -45,13 +76,16 @@ def _failed(request):
 
 class Layout(dict):
     """Where the windows put their controls, in pixels of the client area (below the menu bar,
-    if any), as kojiban_layout prints them: KANJI_PICTURE=(220 145) is layout.KANJI_PICTURE."""
+    if any), as kojiban_layout prints them: KANJI_PICTURE=(220 145) is layout.KANJI_PICTURE, through
+    harness.names.LAYOUT_KEYS."""
 
     def __getattr__(self, name):
+        if name not in LAYOUT_KEYS:
+            raise AttributeError(f"layout.{name} is not in harness.names.LAYOUT_KEYS")
         try:
-            return self[name]
+            return self[LAYOUT_KEYS[name]]
         except KeyError:
-            raise AttributeError(f"the layout tool printed no {name}") from None
+            raise AttributeError(f"the layout tool printed no {LAYOUT_KEYS[name]}") from None
 
 
 @pytest.fixture(scope="session")
@@ -82,13 +116,21 @@ def case_name(request):
     return re.sub(r"[^\w.-]+", "-", name.replace("_", "-")).strip("-")
 
 
+# Under /tmp itself, whatever TMPDIR says, and short: the program's socket lies a few folders
+# below, and a Unix socket's path must stay under 108 bytes.
+WORK_ROOT = "/tmp"
+
+
 @pytest.fixture
 def work(request, case_name):
-    """The case's private folder; removed when the case passes, kept for a look when it fails."""
-    folder = tempfile.mkdtemp(prefix=f"kojiban-e2e-{case_name}.", dir=os.environ.get("TMPDIR"))
+    """The case's private folder (/tmp/kje2e-XXXXXXXX, its case named in the file `case`);
+    removed when the case passes, kept for a look when it fails."""
+    folder = tempfile.mkdtemp(prefix="kje2e-", dir=WORK_ROOT)
+    with open(os.path.join(folder, "case"), "w") as note:
+        note.write(request.node.nodeid + "\n")
     yield folder
     if _failed(request):
-        print(f"\nkept {folder} for a look")
+        print(f"\nkept {folder} ({case_name}) for a look")
         for name in sorted(os.listdir(folder)):
             path = os.path.join(folder, name)
             if name.endswith(".log") and os.path.getsize(path):

@@ -10,8 +10,10 @@ from Xlib import display as xdisplay
 
 from harness.checks import expect_client, expect_nag
 from harness.display import need
-from harness.wm import start_desktop_program, stop_desktop_program
-from harness.waiting import QUICK, STARTUP, WINDOW, Timeout, poll, scaled
+from harness.processes import start_desktop_program, stop_desktop_program
+from harness.names import ROLE
+from harness.steps import reading
+from harness.waiting import QUICK, STARTUP, WINDOW, Timeout, poll
 
 
 class ClipboardManager:
@@ -42,7 +44,7 @@ def clipboard_text(screen_name, seconds=WINDOW):
         window.convert_selection(x.intern_atom("CLIPBOARD"), x.intern_atom("UTF8_STRING"), target,
                                  X.CurrentTime)
         x.flush()
-        deadline = Timeout(scaled(seconds))
+        deadline = Timeout(seconds)
         while not deadline.over():
             while x.pending_events():
                 event = x.next_event()
@@ -64,14 +66,14 @@ def clipboard_manager(screen, work):
     manager.stop()
 
 
+@pytest.mark.ctest("e2e_clipboard")
 def test_copied_reading_outlives_the_program(desktop_session, clipboard_manager):
     desktop, hands, program, layout, screen = (desktop_session.desktop, desktop_session.hands,
                                                desktop_session.program, desktop_session.layout,
                                                desktop_session.screen)
     kojiban = program.start("kojiban")
-    main = desktop.wait_for(STARTUP, role="mainWindow")
-    hands.click(main, layout.KANJI_PICTURE, expect_client(desktop, main, layout.MAIN_CLIENT))
-    result = desktop.wait_for(WINDOW, why="no result window after the click", role="resultWindow")
+    main = desktop.wait_for(STARTUP, role=ROLE.main)
+    result = reading(desktop_session, main, expect_client(desktop, main, layout.MAIN_CLIENT))
     hands.keys(result, "ctrl+c")
     copied = poll(lambda: clipboard_text(screen.name), WINDOW)
     assert copied and len(copied.split("\n")) == 3 and all(copied.split("\n")), \

@@ -2,20 +2,21 @@
 hands the browser exactly what was typed."""
 
 from harness.checks import expect_centred, expect_client, expect_nag, expect_referral
-from harness.desktop import BOX_TITLE
-from harness.waiting import STARTUP, WINDOW
+from harness.names import BOX_TITLE, ROLE
+from harness.steps import reading
+from harness.waiting import STARTUP
 
 
 def test_way_out(desktop_session):
     desktop, hands, program, layout = (desktop_session.desktop, desktop_session.hands,
                                        desktop_session.program, desktop_session.layout)
     first = program.start("first")
-    main = desktop.wait_for(STARTUP, role="mainWindow")
+    main = desktop.wait_for(STARTUP, role=ROLE.main)
     # Leaving the main window by its close box.
     desktop.close(main)
     nag = expect_nag(desktop, layout)
     expect_centred(desktop, nag)
-    desktop.gone(role="mainWindow")
+    desktop.gone(role=ROLE.main)
     desktop.screenshot("closing-screen", nag)
     hands.click(nag, layout.CLOSING_EXIT)
     first.wait_exit()
@@ -23,14 +24,13 @@ def test_way_out(desktop_session):
 
     # Leaving the result window by its close box, then a referral with awkward text.
     second = program.start("second")
-    main = desktop.wait_for(STARTUP, role="mainWindow")
+    main = desktop.wait_for(STARTUP, role=ROLE.main)
     bar = expect_client(desktop, main, layout.MAIN_CLIENT)
-    hands.click(main, layout.KANJI_PICTURE, bar)
-    result = desktop.wait_for(WINDOW, role="resultWindow")
+    result = reading(desktop_session, main, bar)
     desktop.close(result)
     nag = expect_nag(desktop, layout)
-    desktop.gone(role="resultWindow")
-    assert not desktop.shown(role="mainWindow"), "the main window came back on leaving the result window"
+    desktop.gone(role=ROLE.result)
+    assert not desktop.shown(role=ROLE.main), "the main window came back on leaving the result window"
 
     program.mark_urls()
     name, email, rest = ' Zoë & Ann #1 + ½ = 100% "x" ', "zoë+tag@exa", "mple.org"
@@ -63,7 +63,7 @@ def test_way_out(desktop_session):
     hands.keys(nag, "alt+n")
     # Trimmed of the blanks around it, and otherwise exactly as typed.
     expect_referral(program, "referral", name.strip(), email + rest, message, friend_name, friend_email)
-    assert desktop.shown(role="closingScreen"), "the closing screen went away after the referral"
+    assert desktop.shown(role=ROLE.closing), "the closing screen went away after the referral"
     hands.keys(nag, "alt+n")
     expect_referral(program, "referral again", name.strip(), email + rest, message, friend_name,
                     friend_email)
@@ -78,7 +78,7 @@ def test_referral_hidden_message(desktop_session):
     desktop, hands, program, layout = (desktop_session.desktop, desktop_session.hands,
                                        desktop_session.program, desktop_session.layout)
     kojiban = program.start("kojiban")
-    main = desktop.wait_for(STARTUP, role="mainWindow")
+    main = desktop.wait_for(STARTUP, role=ROLE.main)
     hands.menu(main, "f", "x")
     nag = expect_nag(desktop, layout)
     program.mark_urls()

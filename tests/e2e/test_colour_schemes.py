@@ -5,12 +5,13 @@ against its ground (the WCAG level for body text), as on a light desktop; the me
 menus follow the desktop's scheme and stay readable."""
 
 import os
-import time
 from collections import Counter
 
 import pytest
 
 from harness.checks import expect_client, expect_nag
+from harness.names import LAYOUT_TEXTS, ROLE
+from harness.steps import settled_capture
 from harness.waiting import QUICK, STARTUP, WINDOW, poll
 
 READABLE = 4.5
@@ -71,21 +72,6 @@ def text_and_ground(image, rect, inset=INSET):
     return max(solid, key=lambda colour: contrast(colour, ground)), ground
 
 
-def settled(desktop, window):
-    """The window's pixels once it has drawn itself: two captures alike, and more than one
-    colour."""
-    def still():
-        first = desktop.capture(window)
-        time.sleep(0.1)
-        second = desktop.capture(window)
-        if first.data == second.data and len(set(second.data[::4 * 97])) > 1:
-            return second
-        return None
-    image = poll(still, WINDOW)
-    assert image is not None, f"{window!r} did not settle"
-    return image
-
-
 class Report:
     """The measures of one case, kept next to its screenshots for the record."""
 
@@ -103,11 +89,12 @@ class Report:
                                  f"#{bytes(ground).hex()}")
         return ground
 
-    def window(self, prefix, image, layout, bar=0):
-        for name, rect in sorted(layout.items()):
-            if name.startswith(f"TEXT_{prefix}_"):
-                x, y, w, h = rect
-                self.region(name.removeprefix("TEXT_"), image, (x, y + bar, w, h))
+    def window(self, which, image, layout, bar=0):
+        texts = [(name, rect) for name, rect in sorted(layout.items())
+                 if name.startswith(LAYOUT_TEXTS[which])]
+        assert texts, f"the layout tool printed no {LAYOUT_TEXTS[which]}* texts"
+        for name, (x, y, w, h) in texts:
+            self.region(name, image, (x, y + bar, w, h))
 
     def save(self):
         path = os.path.splitext(self.desktop.screenshot_path("contrast"))[0] + ".txt"
@@ -127,17 +114,18 @@ def drawn(desktop, window, size):
     return bar if bar is not None else expect_client(desktop, window, size)  # says what is wrong
 
 
-@pytest.mark.parametrize("scheme", list(SCHEMES))
+@pytest.mark.ctest("e2e_colour_scheme_{scheme}")
+@pytest.mark.parametrize("scheme", SCHEMES)
 def test_colour_scheme(desktop_session, scheme):
     desktop, hands, program, layout = (desktop_session.desktop, desktop_session.hands,
                                        desktop_session.program, desktop_session.layout)
     report = Report(desktop)
     kojiban = program.start("kojiban", **SCHEMES[scheme](program))
-    main = desktop.wait_for(STARTUP, role="mainWindow")
+    main = desktop.wait_for(STARTUP, role=ROLE.main)
     bar = drawn(desktop, main, layout.MAIN_CLIENT)
-    image = settled(desktop, main)
+    image = settled_capture(desktop, main)
     image.save_png(desktop.screenshot_path("main"))
-    report.window("MAIN", image, layout, bar)
+    report.window("main", image, layout, bar)
     bar_ground = report.region("MAIN_menu_bar", image, (0, 0, image.width, bar), inset=1)
     if scheme != "light":
         assert luminance(bar_ground) < 0.2, \
@@ -145,39 +133,39 @@ def test_colour_scheme(desktop_session, scheme):
 
     hands.keys(main, "alt+h")
     menu = desktop.wait_for(QUICK, why="the Help menu did not open", popup=True)
-    image = settled(desktop, menu)
+    image = settled_capture(desktop, menu)
     image.save_png(desktop.screenshot_path("help-menu"))
     report.region("MAIN_help_menu", image, (0, 0, image.width, image.height))
     hands.press("Escape")
     desktop.gone(QUICK, popup=True)
 
     hands.click(main, layout.KANJI_PICTURE, menu_bar=bar)
-    display = desktop.wait_for(WINDOW, why="no reading", role="resultWindow")
+    display = desktop.wait_for(WINDOW, why="no reading", role=ROLE.result)
     bar = drawn(desktop, display, layout.RESULT_CLIENT)
-    image = settled(desktop, display)
+    image = settled_capture(desktop, display)
     image.save_png(desktop.screenshot_path("reading"))
-    report.window("RESULT", image, layout, bar)
+    report.window("result", image, layout, bar)
 
     hands.menu(display, "h", "a")
-    about = desktop.wait_for(WINDOW, why="no About box", role="aboutBox")
+    about = desktop.wait_for(WINDOW, why="no About box", role=ROLE.about)
     desktop.expect_active(about)
-    image = settled(desktop, about)
+    image = settled_capture(desktop, about)
     image.save_png(desktop.screenshot_path("about"))
-    report.window("ABOUT", image, layout)
+    report.window("about", image, layout)
     hands.press("Escape")
-    desktop.gone(QUICK, role="aboutBox")
+    desktop.gone(QUICK, role=ROLE.about)
 
     hands.keys(display, "Escape")
     nag = expect_nag(desktop, layout)
-    image = settled(desktop, nag)
+    image = settled_capture(desktop, nag)
     image.save_png(desktop.screenshot_path("closing"))
-    report.window("CLOSING", image, layout)
+    report.window("closing", image, layout)
 
     # A message box of the closing screen follows the desktop; it only has to be readable.
     hands.click(nag, layout.CLOSING_EMAIL)
     hands.press("space")
     box = desktop.message_box(pid=kojiban.pid)
-    image = settled(desktop, box)
+    image = settled_capture(desktop, box)
     image.save_png(desktop.screenshot_path("message-box"))
     report.region("CLOSING_message_box", image, (0, 0, image.width, image.height))
     hands.press("Return")

@@ -2,16 +2,15 @@
 and, once that is answered, brings the running copy's window forward as the user left it."""
 
 import os
-import time
 
 import pytest
 
 from harness.checks import expect_client, expect_frame_centred, expect_nag, expect_referral
-from harness.desktop import BOX_TITLE
+from harness.names import BOX_TITLE, ROLE
+from harness.steps import expect_same_pixels, reading, settled_capture
 from harness.waiting import QUICK, STARTUP, WINDOW, poll
+from harness.wm import MANAGERS, Forward
 
-# A window manager that lets the user minimise any window; with none, nothing minimises.
-MANAGERS = ["openbox", "xfwm4"]
 # The running copy's window must be back within this (scaled) after the box is answered.
 COMES_BACK = 2
 
@@ -35,98 +34,108 @@ def expect_back(desktop, window, why):
                              f"{desktop.describe_screen()}")
 
 
-def settled_look(desktop, window):
-    """The window's pixels once drawn: the same in two looks a moment apart."""
-    last = [desktop.capture(window)]
-
-    def settled():
-        time.sleep(0.2)
-        now = desktop.capture(window)
-        same = now.data == last[0].data
-        last[0] = now
-        return same
-
-    assert poll(settled, QUICK), f"{window!r} keeps changing"
-    return last[0]
+# --- where the user left the program: each returns (the window, the windows that own it) ----
 
 
-def expect_same_pixels(desktop, window, before, why):
-    """Once drawn again (a window just mapped is drawn a moment later), exactly as before."""
-    if not poll(lambda: desktop.capture(window).data == before.data, QUICK):
-        before.save_png(desktop.screenshot_path(f"{why}-before"))
-        desktop.screenshot(f"{why}-after", window)
-        raise AssertionError(f"{why}: the window does not look as it did before (both saved)")
+def left_main(session, main, bar):
+    return main, []
 
 
+def left_result(session, main, bar):
+    return reading(session, main, bar), []
+
+
+def left_about(session, main, bar):
+    session.hands.menu(main, "h", "a")
+    return session.desktop.wait_for(WINDOW, role=ROLE.about), [main]
+
+
+def left_closing(session, main, bar):
+    desktop, hands = session.desktop, session.hands
+    desktop.close(main)
+    window = expect_nag(desktop, session.layout)
+    session.program.mark_urls()
+    desktop.activate(window)
+    # By the keyboard alone, which keeps its order (a manager's click-to-focus grab may hand a
+    # click on after keys typed later). From Exit: the home-page box, the name, the referral
+    # button, the e-mail, the friend's e-mail, the friend's name.
+    hands.press("Tab", "Tab")
+    hands.type("Ann")
+    hands.press("Tab", "Tab")
+    hands.type("ann@example.org")
+    hands.press("Tab")
+    hands.type("bob@example.org")
+    hands.press("Tab")
+    # The keyboard stays in the friend's name, its caret inside what was typed.
+    hands.type("Bb")
+    hands.press("Left")
+    return window, []
+
+
+# --- and what still works once the window is back ---------------------------------------------
+
+
+def main_still_idle(session, main, bar):
+    reading(session, main, bar)
+
+
+def result_back(session, main, bar):
+    pass
+
+
+def about_still_answers(session, main, bar):
+    session.hands.press("Return")
+    session.desktop.gone(role=ROLE.about)
+    session.desktop.expect_active(main, why="after the About box")
+
+
+def referral_goes_on(session, main, bar):
+    # No field was entered or left: the keys go on where they stopped.
+    session.hands.type("o")
+    session.hands.press("alt+n")
+    expect_referral(session.program, "referral after coming forward", "Ann", "ann@example.org",
+                    "Your Message\r\n", "Bob", "bob@example.org")
+
+
+# Where the user left the program, what then still works, and whether its pixels can be compared
+# (the caret of the closing screen blinks: its fields are checked by the referral instead).
+PLACES = {
+    "main": (left_main, main_still_idle, True),
+    "result": (left_result, result_back, True),
+    "about": (left_about, about_still_answers, True),
+    "closing": (left_closing, referral_goes_on, False),
+}
+
+
+@pytest.mark.ctest("e2e_wm_{wm}_come-forward-{place}")
 @pytest.mark.parametrize("wm", MANAGERS)
-@pytest.mark.parametrize("place", ["main", "result", "about", "closing"])
+@pytest.mark.parametrize("place", PLACES)
 def test_minimised_window_comes_forward(desktop_session, place):
     session = desktop_session
-    desktop, hands, program, layout = session.desktop, session.hands, session.program, session.layout
+    desktop, program, layout = session.desktop, session.program, session.layout
+    leave, afterwards, same_look = PLACES[place]
     kojiban = program.start("kojiban")
-    main = desktop.wait_for(STARTUP, role="mainWindow")
+    main = desktop.wait_for(STARTUP, role=ROLE.main)
     bar = expect_client(desktop, main, layout.MAIN_CLIENT)
-    owners = []
-    if place == "main":
-        window = main
-    elif place == "result":
-        hands.click(main, layout.KANJI_PICTURE, bar)
-        window = desktop.wait_for(WINDOW, role="resultWindow")
-    elif place == "about":
-        hands.menu(main, "h", "a")
-        window = desktop.wait_for(WINDOW, role="aboutBox")
-        owners = [main]
-    else:
-        desktop.close(main)
-        window = expect_nag(desktop, layout)
-        program.mark_urls()
-        desktop.activate(window)
-        # By the keyboard alone, which keeps its order (a manager's click-to-focus grab may hand
-        # a click on after keys typed later). From Exit: the home-page box, the name, the
-        # referral button, the e-mail, the friend's e-mail, the friend's name.
-        hands.press("Tab", "Tab")
-        hands.type("Ann")
-        hands.press("Tab", "Tab")
-        hands.type("ann@example.org")
-        hands.press("Tab")
-        hands.type("bob@example.org")
-        hands.press("Tab")
-        # The keyboard stays in the friend's name, its caret inside what was typed.
-        hands.type("Bb")
-        hands.press("Left")
+    window, owners = leave(session, main, bar)
     desktop.activate(window)
     expect_frame_centred(desktop, window, session.wm)
-    # The caret of the closing screen blinks: its fields are checked by the referral instead.
-    looks = settled_look(desktop, window) if place != "closing" else None
+    looks = settled_capture(desktop, window) if same_look else None
 
     # A box cannot be minimised on its own: the window it belongs to is, and takes it along.
     desktop.minimise(owners[0] if owners else window)
     assert not desktop.viewable(window), f"{place} is still on the screen"
-    second_start(desktop, hands, program)
+    second_start(desktop, session.hands, program)
     expect_back(desktop, window, f"{place} after a later start")
     for owner in owners:
         assert desktop.viewable(owner), f"{owner!r}, which the box belongs to, is still minimised"
     expect_frame_centred(desktop, window, session.wm)
     assert kojiban.alive(), "the running copy ended"
-    assert desktop.count(role="mainWindow") + desktop.count(role="resultWindow") <= 1 + len(owners), \
+    assert desktop.count(role=ROLE.main) + desktop.count(role=ROLE.result) <= 1 + len(owners), \
         f"a window came back that the user had not left:\n{desktop.describe_screen()}"
-
     if looks is not None:
         expect_same_pixels(desktop, window, looks, place)
-    if place == "main":
-        # Still idle: a reading starts as ever.
-        hands.click(main, layout.KANJI_PICTURE, bar)
-        desktop.wait_for(WINDOW, role="resultWindow")
-    elif place == "about":
-        hands.press("Return")
-        desktop.gone(role="aboutBox")
-        desktop.expect_active(main, why="after the About box")
-    elif place == "closing":
-        # No field was entered or left: the keys go on where they stopped.
-        hands.type("o")
-        hands.press("alt+n")
-        expect_referral(program, "referral after coming forward", "Ann", "ann@example.org",
-                        "Your Message\r\n", "Bob", "bob@example.org")
+    afterwards(session, main, bar)
     desktop.screenshot(f"{place}-back")
 
 
@@ -142,6 +151,7 @@ RUNTIME = {
 
 # Under a window manager, which settles who has the keyboard as the later start's box goes: with
 # none, that box's last focus request may reach the X server after the running copy's.
+@pytest.mark.ctest("e2e_wm_{wm}_guard-runtime-{first}-{second}")
 @pytest.mark.parametrize("wm", ["openbox"])
 @pytest.mark.parametrize("first,second", [("set", "unset"), ("unset", "set"), ("set", "relative"),
                                           ("elsewhere", "set")])
@@ -149,10 +159,10 @@ def test_guard_whatever_the_runtime_folder(desktop_session, first, second):
     desktop, hands, program = desktop_session.desktop, desktop_session.hands, desktop_session.program
     os.chmod(program.home, 0o700)
     kojiban = program.start("kojiban", XDG_RUNTIME_DIR=RUNTIME[first](program))
-    main = desktop.wait_for(STARTUP, role="mainWindow")
+    main = desktop.wait_for(STARTUP, role=ROLE.main)
     assert desktop.count(title=BOX_TITLE) == 0, "a message box came with the first start"
     second_start(desktop, hands, program, XDG_RUNTIME_DIR=RUNTIME[second](program))
-    assert desktop.count(role="mainWindow") == 1, \
+    assert desktop.count(role=ROLE.main) == 1, \
         f"not exactly one main window:\n{desktop.describe_screen()}"
     assert kojiban.alive(), "the running copy ended"
     desktop.expect_active(main, seconds=QUICK, why="after the later start")
@@ -162,23 +172,43 @@ def test_guard_whatever_the_runtime_folder(desktop_session, first, second):
     kojiban.wait_exit()
 
 
-@pytest.mark.parametrize("wm", MANAGERS)
-def test_behind_another_program(desktop_session):
-    """The user went on in another program: the later start brings the main window above it, or,
-    where the manager keeps the keyboard where it is, the window asks for the user's attention."""
+def came_forward(desktop, main, other):
+    """The main window is above the other program's and has the keyboard."""
+    desktop.expect_active(main, seconds=COMES_BACK, why="the later start did not bring it forward")
+    desktop.expect_above(main, other)
+
+
+def asked_for_attention(desktop, main, other):
+    """The other program keeps the keyboard and stays on top; the main window asks for the
+    user's attention instead."""
+    if not poll(lambda: "_NET_WM_STATE_DEMANDS_ATTENTION" in desktop.states(main), COMES_BACK):
+        raise AssertionError(f"the main window did not ask for attention: {desktop.states(main)}")
+    assert desktop.active() == other.id, \
+        f"the keyboard left the other program:\n{desktop.describe_screen()}"
+    desktop.expect_above(other, main)
+
+
+OUTCOMES = {Forward.TAKES_KEYBOARD: came_forward, Forward.ASKS_ATTENTION: asked_for_attention}
+
+# Runs, and fails when it fails: now and then xfwm4 refuses a request to activate that carries the
+# time of the program's own last event rather than of the user's answer in the later start, and
+# then shows no sign of the attention asked for. The label lets a run leave it out knowingly.
+XFWM4_FOCUS = pytest.mark.labels("known-issue", reason="xfwm4 refuses the activation now and then")
+
+
+@pytest.mark.ctest("e2e_wm_{wm}_come-forward-behind-another")
+@pytest.mark.parametrize("wm", [pytest.param(wm, marks=XFWM4_FOCUS) if wm == "xfwm4" else wm
+                                for wm in MANAGERS])
+def test_behind_another_program(desktop_session, wm):
+    """The user went on in another program: the later start brings the main window forward, as
+    the manager's row in harness.wm.MANAGERS expects."""
     session = desktop_session
     desktop, hands, program = session.desktop, session.hands, session.program
     kojiban = program.start("kojiban")
-    main = desktop.wait_for(STARTUP, role="mainWindow")
+    main = desktop.wait_for(STARTUP, role=ROLE.main)
     with desktop.other_program_window() as other:
         desktop.activate(other)
         desktop.expect_above(other, main)
         second_start(desktop, hands, program)
-        came = poll(lambda: desktop.active() == main.id or
-                    "_NET_WM_STATE_DEMANDS_ATTENTION" in desktop.states(main), COMES_BACK)
-        assert came, f"the main window neither came forward nor asked for attention:\n" \
-                     f"{desktop.describe_screen()}"
-        print("active" if desktop.active() == main.id else "asked for attention")
-        if desktop.active() == main.id:
-            desktop.expect_above(main, other)
+        OUTCOMES[MANAGERS[wm].forward](desktop, main, other)
     assert kojiban.alive(), "the running copy ended"

@@ -4,14 +4,26 @@ windows sit. Each story runs with none and under each manager of harness.wm.WIND
 Keys go to whichever window has the keyboard (hands.press) wherever that is what the story
 checks; windows are given the keyboard only through the window manager."""
 
-import time
-
 import pytest
 
 from harness.checks import expect_client, expect_frame_centred, expect_nag, expect_owned
-from harness.desktop import BOX_TITLE
-from harness.waiting import STARTUP, WINDOW
+from harness.names import BOX_TITLE, ROLE
+from harness.steps import reading
+from harness.waiting import STARTUP, WINDOW, holds
 from harness.wm import WINDOW_MANAGERS
+
+pytestmark = pytest.mark.ctest("{desk}_{function}")
+
+# Room for a window manager to handle a late map request of a closing screen that should not come.
+LATE_MAP = 0.2
+
+# The ways back from the result window, taken in turn, each to whichever window has the keyboard.
+BACK = (
+    lambda s, result: s.hands.press("Return"),  # the focus starts on Back
+    lambda s, result: s.hands.press("alt+b"),
+    lambda s, result: s.hands.click(result, s.layout.RESULT_BACK, s.desktop.menu_bar_height(result)),
+    lambda s, result: s.hands.menu(None, "f", "b"),
+)
 
 
 def left_to_nag(session, how):
@@ -35,51 +47,31 @@ def test_readings(desktop_session):
     session = desktop_session
     desktop, hands, program, layout = session.desktop, session.hands, session.program, session.layout
     kojiban = program.start("kojiban")
-    main = desktop.wait_for(STARTUP, role="mainWindow")
+    main = desktop.wait_for(STARTUP, role=ROLE.main)
     bar = expect_client(desktop, main, layout.MAIN_CLIENT)
     expect_frame_centred(desktop, main, session.wm)
     desktop.activate(main)
     for round_ in range(1, 12):
         hands.click(main, layout.KANJI_PICTURE, bar)
-        result = desktop.wait_for(WINDOW, role="resultWindow")
+        result = desktop.wait_for(WINDOW, role=ROLE.result)
         desktop.expect_active(result)
         expect_frame_centred(desktop, result, session.wm)
         if round_ == 11:
             break
-        way = (round_ - 1) % 4
-        if way == 0:
-            hands.press("Return")  # the focus starts on Back
-        elif way == 1:
-            hands.press("alt+b")
-        elif way == 2:
-            hands.click(result, layout.RESULT_BACK, desktop.menu_bar_height(result))
-        else:
-            hands.menu(None, "f", "b")
-        again = desktop.wait_for(WINDOW, role="mainWindow")
+        BACK[(round_ - 1) % len(BACK)](session, result)
+        again = desktop.wait_for(WINDOW, role=ROLE.main)
         assert again == main, f"round {round_}: Back brought a new main window"
         desktop.expect_active(main)
-        desktop.gone(role="resultWindow")
-        time.sleep(0.2)  # time for a window manager to handle a late map request
-        assert not desktop.shown(role="closingScreen"), \
-            f"round {round_}: the closing screen stayed up after Back"
+        desktop.gone(role=ROLE.result)
+        holds(lambda: not desktop.shown(role=ROLE.closing), LATE_MAP,
+              f"round {round_}: the closing screen stayed up after Back")
     hands.press("Escape")
     left_to_nag(session, "Esc on the result window")
-    assert not desktop.shown(role="mainWindow"), "the main window came back on leaving the result window"
+    assert not desktop.shown(role=ROLE.main), "the main window came back on leaving the result window"
     hands.press("Return")
     kojiban.wait_exit()
     assert not desktop.windows(), f"windows left on the screen:\n{desktop.describe_screen()}"
     expect_wm(session)
-
-
-def reading(session, main):
-    """One reading from the main window; returns the result window, which has the keyboard."""
-    desktop = session.desktop
-    bar = desktop.menu_bar_height(main)
-    desktop.activate(main)
-    session.hands.click(main, session.layout.KANJI_PICTURE, bar)
-    result = desktop.wait_for(WINDOW, role="resultWindow")
-    desktop.expect_active(result)
-    return result
 
 
 def refused(session, what, nag):
@@ -109,7 +101,7 @@ def test_leaving(desktop_session):
     box = desktop.message_box(STARTUP)
     desktop.expect_active(box)
     hands.press("alt+n")
-    main = desktop.wait_for(STARTUP, role="mainWindow")
+    main = desktop.wait_for(STARTUP, role=ROLE.main)
     expect_frame_centred(desktop, main, session.wm)
     # A second copy's message has the keyboard; the running copy is left alone.
     second = program.start("second")
@@ -119,13 +111,13 @@ def test_leaving(desktop_session):
     second.wait_exit()
     # The About box belongs to the window that opened it and lies above it.
     hands.menu(main, "h", "a")
-    about = desktop.wait_for(WINDOW, role="aboutBox")
+    about = desktop.wait_for(WINDOW, role=ROLE.about)
     desktop.expect_active(about)
     expect_owned(desktop, about, main)
     desktop.expect_above(about, main)
     expect_frame_centred(desktop, about, session.wm)
     hands.press("Escape")
-    desktop.gone(role="aboutBox")
+    desktop.gone(role=ROLE.about)
     desktop.expect_active(main)
     # File > Exit of the main window; Enter presses Exit.
     hands.menu(None, "f", "x")
@@ -135,7 +127,7 @@ def test_leaving(desktop_session):
 
     # The main window's close box; Space presses Exit too.
     copy = program.start("close-main")
-    main = desktop.wait_for(STARTUP, role="mainWindow")
+    main = desktop.wait_for(STARTUP, role=ROLE.main)
     desktop.close(main)
     left_to_nag(session, "the main window's close box")
     hands.press("space")
@@ -143,7 +135,7 @@ def test_leaving(desktop_session):
 
     # File > Exit of the result window.
     copy = program.start("result-menu")
-    reading(session, desktop.wait_for(STARTUP, role="mainWindow"))
+    reading(session, desktop.wait_for(STARTUP, role=ROLE.main), keyboard=True)
     hands.menu(None, "f", "x")
     left_to_nag(session, "File > Exit of the result window")
     hands.press("Return")
@@ -151,7 +143,7 @@ def test_leaving(desktop_session):
 
     # The result window's Exit button.
     copy = program.start("result-exit")
-    result = reading(session, desktop.wait_for(STARTUP, role="mainWindow"))
+    result = reading(session, desktop.wait_for(STARTUP, role=ROLE.main), keyboard=True)
     hands.click(result, layout.RESULT_EXIT, desktop.menu_bar_height(result))
     left_to_nag(session, "the Exit button")
     hands.press("Return")
@@ -159,7 +151,7 @@ def test_leaving(desktop_session):
 
     # The result window's close box; then the closing screen's own boxes.
     copy = program.start("result-close")
-    result = reading(session, desktop.wait_for(STARTUP, role="mainWindow"))
+    result = reading(session, desktop.wait_for(STARTUP, role=ROLE.main), keyboard=True)
     desktop.close(result)
     nag = left_to_nag(session, "the result window's close box")
     if session.wm is not None:

@@ -18,10 +18,15 @@ from dataclasses import dataclass, field
 import pytest
 
 from harness.checks import expect_nag, expect_waiting
-from harness.desktop import BOX_TITLE
-from harness.waiting import QUICK, STARTUP, WINDOW, Timeout, poll, scaled
+from harness.names import BOX_TITLE, ROLE
+from harness.steps import reading
+from harness.waiting import (HARD, QUICK, SANITIZED, STARTUP, WINDOW, Timeout, holds, idle, poll,
+                             scaled)
 
-SANITIZED = os.environ.get("KOJIBAN_SANITIZED", "").upper() in ("ON", "1", "TRUE")
+pytestmark = pytest.mark.ctest("e2e_fault_{function}")
+
+# Room for a window that should not come, after the one that should.
+NO_MORE_WINDOWS = 0.5
 
 # A copy that waits at a shared pipe (the barrier) until the case writes to it, one byte a copy.
 BARRIER = ("import os, signal, sys\n"
@@ -49,9 +54,9 @@ def wrapped(code):
 
 def plain_start(desktop, seconds=None):
     """Start-up went on normally: the main window, and no message box on the way. seconds, when
-    given, is a bound that no slow machine stretches."""
-    deadline = Timeout(scaled(STARTUP) if seconds is None else seconds)
-    while not (mains := desktop.find(role="mainWindow")):
+    given, is a hard bound (waiting.HARD) that no slow machine stretches."""
+    deadline = Timeout(STARTUP) if seconds is None else Timeout(seconds, hard=True)
+    while not (mains := desktop.find(role=ROLE.main)):
         assert not desktop.shown(title=BOX_TITLE), \
             f"a message box showed at start-up:\n{desktop.describe_screen()}"
         assert not deadline.over(), f"no main window within {deadline.seconds:g} s"
@@ -80,12 +85,6 @@ def leave_and_exit(s, copy, main):
     no_window_left(s.desktop)
 
 
-def reading(s, main, bar):
-    """Clicks the kanji picture; the result window after the pause."""
-    s.hands.click(main, s.layout.KANJI_PICTURE, bar)
-    return s.desktop.wait_for(WINDOW, role="resultWindow")
-
-
 def at_barrier(copy):
     """Whether the copy waits at the barrier: the kernel shows it waiting in the pipe's open
     for a writer. None where the kernel does not say what a process waits in."""
@@ -104,7 +103,7 @@ def release(barrier, copies):
         raise AssertionError("not every copy reached the barrier: " +
                              ", ".join(f"{copy.name} {copy.state()}" for copy in copies))
     if any(at_barrier(copy) is None for copy in copies):
-        time.sleep(scaled(1))  # the kernel does not say; give the wrappers time
+        idle(1)  # the kernel does not say; give the wrappers time
     with open(barrier, "wb") as pipe:
         pipe.write(b"\n" * len(copies))
 
@@ -136,18 +135,6 @@ def _sha256(path):
         return hashlib.file_digest(f, "sha256").hexdigest()
 
 
-def _duration(conf):
-    """The stored date in a settings file, or None."""
-    try:
-        with open(conf, encoding="utf-8", errors="replace") as text:
-            for line in text:
-                if line.startswith("Duration="):
-                    return line[len("Duration="):].rstrip("\n")
-    except FileNotFoundError:
-        pass
-    return None
-
-
 def resident_kib(pid):
     with open(f"/proc/{pid}/status") as status:
         for line in status:
@@ -163,9 +150,9 @@ def test_killed(desktop_session):
     """A copy killed, idle or in the pause, leaves nothing that refuses the next start."""
     s = desktop_session
     idle = s.program.start("idle")
-    s.desktop.wait_for(STARTUP, role="mainWindow")
+    s.desktop.wait_for(STARTUP, role=ROLE.main)
     idle.kill(signal.SIGKILL)
-    s.desktop.gone(QUICK, role="mainWindow")
+    s.desktop.gone(QUICK, role=ROLE.main)
 
     after_idle = s.program.start("after-idle")
     main = plain_start(s.desktop)
@@ -173,7 +160,7 @@ def test_killed(desktop_session):
     s.hands.click(main, s.layout.KANJI_PICTURE, bar)
     expect_waiting(s.desktop, s.layout, main, bar, "pause-before-kill")
     after_idle.kill(signal.SIGKILL)
-    s.desktop.gone(QUICK, role="mainWindow")
+    s.desktop.gone(QUICK, role=ROLE.main)
 
     after_pause = s.program.start("after-pause")
     leave_and_exit(s, after_pause, plain_start(s.desktop))
@@ -189,10 +176,13 @@ def test_same_instant(desktop_session):
         a = s.program.start(f"a{round_}", wrap=wrapped(BARRIER), KOJIBAN_BARRIER=barrier)
         b = s.program.start(f"b{round_}", wrap=wrapped(BARRIER), KOJIBAN_BARRIER=barrier)
         release(barrier, [a, b])
-        s.desktop.wait_for(STARTUP, why=f"round {round_}: no main window", role="mainWindow")
+        s.desktop.wait_for(STARTUP, why=f"round {round_}: no main window", role=ROLE.main)
         s.desktop.message_box(STARTUP)
-        time.sleep(0.5)  # room for a second window that should not come
-        mains = s.desktop.find(role="mainWindow")
+        holds(lambda: s.desktop.count(role=ROLE.main) == 1 and
+              s.desktop.count(title=BOX_TITLE) == 1, NO_MORE_WINDOWS,
+              f"round {round_}: more than one main window and one box:\n"
+              f"{s.desktop.describe_screen()}")
+        mains = s.desktop.find(role=ROLE.main)
         boxes = s.desktop.find(title=BOX_TITLE)
         assert len(mains) == 1, f"round {round_}: main windows: {mains}"
         assert len(boxes) == 1, f"round {round_}: message boxes: {boxes}"
@@ -222,9 +212,11 @@ def test_twenty_at_once(desktop_session):
     if not poll(lambda: s.desktop.count(title=BOX_TITLE) == 19, 60):
         raise AssertionError(f"not 19 message boxes within {scaled(60):g} s:\n"
                              f"{s.desktop.describe_screen()}")
-    s.desktop.wait_for(STARTUP, role="mainWindow")
-    time.sleep(0.5)  # room for a window that should not come
-    mains = s.desktop.find(role="mainWindow")
+    s.desktop.wait_for(STARTUP, role=ROLE.main)
+    holds(lambda: s.desktop.count(role=ROLE.main) == 1 and
+          s.desktop.count(title=BOX_TITLE) == 19, NO_MORE_WINDOWS,
+          f"more than one main window and 19 boxes:\n{s.desktop.describe_screen()}")
+    mains = s.desktop.find(role=ROLE.main)
     boxes = s.desktop.find(title=BOX_TITLE)
     s.desktop.screenshot("all")
     assert len(mains) == 1, f"main windows: {mains}"
@@ -255,7 +247,7 @@ def test_settings_unwritable(desktop_session):
     box = s.desktop.message_box(STARTUP)
     s.desktop.screenshot("question", box)
     s.hands.keys(box, "alt+y")
-    main = s.desktop.wait_for(WINDOW, role="mainWindow")
+    main = s.desktop.wait_for(WINDOW, role=ROLE.main)
     s.program.expect_urls("Yes with a date that cannot be kept")
     assert kojiban.alive(), "the program ended"
     assert _sha256(conf) == before, "the settings file changed"
@@ -268,27 +260,25 @@ def test_no_browser(desktop_session):
     empty = os.path.join(s.program.work, "empty")
     os.mkdir(empty)
     kojiban = s.program.start("kojiban", PATH=f"{empty}:/usr/bin:/bin")
-    main = s.desktop.wait_for(STARTUP, role="mainWindow")
+    main = s.desktop.wait_for(STARTUP, role=ROLE.main)
     bar = s.desktop.menu_bar_height(main)
     before = on_screen(s.desktop)
     for item in "ovu":
         s.hands.menu(main, "h", item)
     s.hands.click(main, s.layout.MAIN_FORUM, bar)
     s.hands.click(main, s.layout.MAIN_BANNER, bar)
-    time.sleep(0.5)
+    holds(lambda: on_screen(s.desktop) == before, NO_MORE_WINDOWS,
+          f"the links changed the screen:\n{s.desktop.describe_screen()}")
     s.desktop.screenshot("after-links")
-    assert on_screen(s.desktop) == before, \
-        f"the links changed the screen:\n{s.desktop.describe_screen()}"
     assert kojiban.alive(), "the program ended after the links"
 
     s.hands.menu(main, "h", "a")
-    about = s.desktop.wait_for(QUICK, role="aboutBox")
+    about = s.desktop.wait_for(QUICK, role=ROLE.about)
     s.hands.click(about, s.layout.ABOUT_HOME)
     s.hands.click(about, s.layout.ABOUT_DETAILS)
-    time.sleep(0.3)
-    assert s.desktop.shown(role="aboutBox"), "the About box went away"
+    holds(lambda: s.desktop.shown(role=ROLE.about), NO_MORE_WINDOWS, "the About box went away")
     s.hands.keys(about, "Escape")
-    s.desktop.gone(QUICK, role="aboutBox")
+    s.desktop.gone(QUICK, role=ROLE.about)
 
     result = reading(s, main, bar)
     s.hands.keys(result, "Escape")
@@ -296,9 +286,8 @@ def test_no_browser(desktop_session):
     before = on_screen(s.desktop)
     s.hands.click(nag, s.layout.CLOSING_VISIT)
     s.hands.click(nag, s.layout.CLOSING_SOFTWARES)
-    time.sleep(0.5)
-    assert on_screen(s.desktop) == before, \
-        f"the closing screen's links changed the screen:\n{s.desktop.describe_screen()}"
+    holds(lambda: on_screen(s.desktop) == before, NO_MORE_WINDOWS,
+          f"the closing screen's links changed the screen:\n{s.desktop.describe_screen()}")
     assert kojiban.alive(), "the program ended after the closing screen's links"
     assert s.program.urls() == [], f"a URL reached a browser: {s.program.urls()}"
     s.hands.keys(nag, "alt+x")
@@ -312,7 +301,7 @@ def test_leave_during_pause(desktop_session, way):
     closing screen, by the File menu or by the close box."""
     s = desktop_session
     kojiban = s.program.start(way)
-    main = s.desktop.wait_for(STARTUP, role="mainWindow")
+    main = s.desktop.wait_for(STARTUP, role=ROLE.main)
     bar = s.desktop.menu_bar_height(main)
     clicked = time.monotonic()
     s.hands.click(main, s.layout.KANJI_PICTURE, bar)
@@ -322,41 +311,44 @@ def test_leave_during_pause(desktop_session, way):
     else:
         s.desktop.close(main)
     nag = expect_nag(s.desktop, s.layout)
-    while time.monotonic() < clicked + 4.5:  # well past the end of the pause
-        assert not s.desktop.shown(role="resultWindow"), f"{way}: a result window came after leaving"
-        time.sleep(0.05)
-    assert s.desktop.shown(role="closingScreen"), f"{way}: the closing screen went away"
-    assert not s.desktop.shown(role="mainWindow"), f"{way}: the main window came back"
+    # Until well past the end of the pause.
+    holds(lambda: not s.desktop.shown(role=ROLE.result),
+          clicked + HARD.PAUSE + scaled(1.5) - time.monotonic(),
+          f"{way}: a result window came after leaving", hard=True)
+    assert s.desktop.shown(role=ROLE.closing), f"{way}: the closing screen went away"
+    assert not s.desktop.shown(role=ROLE.main), f"{way}: the main window came back"
     s.hands.keys(nag, "alt+x")
     kojiban.wait_exit()
     no_window_left(s.desktop)
 
 
+@pytest.mark.serial(reason="times the pause against the About box")
 def test_about_during_pause(desktop_session):
     """The About box holds the pause while it is open; closed after the three seconds, the
     result follows at once."""
     s = desktop_session
     kojiban = s.program.start("kojiban")
-    main = s.desktop.wait_for(STARTUP, role="mainWindow")
+    main = s.desktop.wait_for(STARTUP, role=ROLE.main)
     bar = s.desktop.menu_bar_height(main)
     clicked = time.monotonic()
     s.hands.click(main, s.layout.KANJI_PICTURE, bar)
     s.hands.menu(main, "h", "a")
-    about = s.desktop.wait_for(3, role="aboutBox")
-    while time.monotonic() < clicked + 4:
-        assert not s.desktop.shown(role="resultWindow"), \
-            "the result window came while the About box was open"
-        time.sleep(0.05)
-    assert s.desktop.shown(role="aboutBox"), "the About box went away by itself"
+    about = s.desktop.wait_for(QUICK, role=ROLE.about)
+    # Until well past the end of the pause.
+    holds(lambda: not s.desktop.shown(role=ROLE.result),
+          clicked + HARD.PAUSE + scaled(1) - time.monotonic(),
+          "the result window came while the About box was open", hard=True)
+    assert s.desktop.shown(role=ROLE.about), "the About box went away by itself"
     s.desktop.screenshot("about-holds-the-pause")
     closed = time.monotonic()
     s.hands.keys(about, "Escape")
     result = s.desktop.wait_for(QUICK, why="no result window after the About box",
-                                role="resultWindow")
+                                role=ROLE.result)
     after = time.monotonic() - closed
-    assert after <= 1.0, f"the result window came {after:.3f} s after the About box closed"
-    s.desktop.gone(3, role="aboutBox")
-    assert not s.desktop.shown(role="mainWindow"), "the main window is still visible beside the result"
+    assert after <= HARD.RESULT_AFTER_ABOUT, \
+        f"the result window came {after:.3f} s after the About box closed"
+    s.desktop.gone(QUICK, role=ROLE.about)
+    assert not s.desktop.shown(role=ROLE.main), "the main window is still visible beside the result"
     s.hands.keys(result, "alt+e")
     s.hands.keys(expect_nag(s.desktop, s.layout), "alt+x")
     kojiban.wait_exit()
@@ -364,6 +356,32 @@ def test_about_during_pause(desktop_session):
 
 
 # Each way to leave the main or the result window, and each way to leave the closing screen.
+def _from_result(leave):
+    def from_result(s, main):
+        result = reading(s, main)
+        leave(s, result)
+    return from_result
+
+
+LEAVE = {
+    "main-close": lambda s, main: s.desktop.close(main),
+    "main-file-exit": lambda s, main: s.hands.menu(main, "f", "x"),
+    "result-button": _from_result(lambda s, result: s.hands.click(
+        result, s.layout.RESULT_EXIT, s.desktop.menu_bar_height(result))),
+    "result-esc": _from_result(lambda s, result: s.hands.keys(result, "Escape")),
+    "result-close": _from_result(lambda s, result: s.desktop.close(result)),
+    "result-file-exit": _from_result(lambda s, result: s.hands.menu(result, "f", "x")),
+    "result-alt-e": _from_result(lambda s, result: s.hands.keys(result, "alt+e")),
+}
+
+QUIT = {
+    "nag-button": lambda s, nag: s.hands.click(nag, s.layout.CLOSING_EXIT),
+    "nag-close": lambda s, nag: s.desktop.close(nag),
+    "nag-alt-x": lambda s, nag: s.hands.keys(nag, "alt+x"),
+    "nag-enter": lambda s, nag: s.hands.keys(nag, "Return"),  # the focus starts on Exit
+    "nag-space": lambda s, nag: s.hands.keys(nag, "space"),
+}
+
 EXIT_PATHS = [
     ("main-close", "nag-button"), ("main-file-exit", "nag-close"),
     ("result-button", "nag-alt-x"), ("result-esc", "nag-enter"), ("result-close", "nag-space"),
@@ -375,40 +393,16 @@ EXIT_PATHS = [
 def test_exit_paths(desktop_session, leave, quit_):
     """Every way out ends the process with status 0 and leaves no window behind."""
     s = desktop_session
+    leave_by, quit_by = LEAVE[leave], QUIT[quit_]
     kojiban = s.program.start(f"{leave}-{quit_}")
-    main = s.desktop.wait_for(STARTUP, role="mainWindow")
-    bar = s.desktop.menu_bar_height(main)
-    if leave == "main-close":
-        s.desktop.close(main)
-    elif leave == "main-file-exit":
-        s.hands.menu(main, "f", "x")
-    else:
-        result = reading(s, main, bar)
-        if leave == "result-button":
-            s.hands.click(result, s.layout.RESULT_EXIT, s.desktop.menu_bar_height(result))
-        elif leave == "result-esc":
-            s.hands.keys(result, "Escape")
-        elif leave == "result-close":
-            s.desktop.close(result)
-        elif leave == "result-file-exit":
-            s.hands.menu(result, "f", "x")
-        elif leave == "result-alt-e":
-            s.hands.keys(result, "alt+e")
+    main = s.desktop.wait_for(STARTUP, role=ROLE.main)
+    leave_by(s, main)
     nag = expect_nag(s.desktop, s.layout)
     s.desktop.screenshot(leave)
-    assert not s.desktop.shown(role="mainWindow"), \
+    assert not s.desktop.shown(role=ROLE.main), \
         "the main window is visible beside the closing screen"
-    assert not s.desktop.shown(role="resultWindow"), "the result window is still visible"
-    if quit_ == "nag-button":
-        s.hands.click(nag, s.layout.CLOSING_EXIT)
-    elif quit_ == "nag-close":
-        s.desktop.close(nag)
-    elif quit_ == "nag-alt-x":
-        s.hands.keys(nag, "alt+x")
-    elif quit_ == "nag-enter":
-        s.hands.keys(nag, "Return")  # the focus starts on Exit
-    elif quit_ == "nag-space":
-        s.hands.keys(nag, "space")
+    assert not s.desktop.shown(role=ROLE.result), "the result window is still visible"
+    quit_by(s, nag)
     kojiban.wait_exit()
     no_window_left(s.desktop)
 
@@ -419,10 +413,10 @@ def test_window_destroyed(desktop_session):
     program. A hidden window destroyed meanwhile comes back when it is next shown."""
     s = desktop_session
     kojiban = s.program.start("kojiban")
-    main = s.desktop.wait_for(STARTUP, role="mainWindow")
+    main = s.desktop.wait_for(STARTUP, role=ROLE.main)
     s.desktop.destroy(main)
     nag = expect_nag(s.desktop, s.layout)
-    assert not s.desktop.shown(role="mainWindow"), "the main window came back"
+    assert not s.desktop.shown(role=ROLE.main), "the main window came back"
     s.desktop.destroy(nag)
     kojiban.wait_exit(timeout=5)
     no_window_left(s.desktop)
@@ -433,7 +427,7 @@ def test_window_destroyed(desktop_session):
     result = reading(s, main, bar)
     s.desktop.destroy(main)  # hidden behind the result
     s.hands.click(result, s.layout.RESULT_BACK, s.desktop.menu_bar_height(result))
-    main = s.desktop.wait_for(QUICK, role="mainWindow")
+    main = s.desktop.wait_for(QUICK, role=ROLE.main)
     result = reading(s, main, bar)
     s.desktop.destroy(result)
     s.hands.keys(expect_nag(s.desktop, s.layout), "alt+x")
@@ -448,14 +442,15 @@ def test_display_lost(desktop_session):
     at once with status 1, and its lock goes with it, so the next start is not refused."""
     s = desktop_session
     kojiban = s.program.start("kojiban")
-    main = s.desktop.wait_for(STARTUP, role="mainWindow")
+    main = s.desktop.wait_for(STARTUP, role=ROLE.main)
     lost = time.monotonic()
     s.desktop.kill_client(main)
     # Qt alone would also end with 1, but through the static destructors of a program in the
     # middle of its work: in the sanitizer tree that is a leak report, which wait_exit finds.
-    kojiban.wait_exit(status=1, timeout=5)
+    kojiban.wait_exit(status=1, timeout=HARD.END_AFTER_DISPLAY_LOST)
     ended = time.monotonic() - lost
-    assert ended <= 5, f"still running {ended:.1f} s after losing the display"
+    assert ended <= HARD.END_AFTER_DISPLAY_LOST, \
+        f"still running {ended:.1f} s after losing the display"
     leave_and_exit(s, s.program.start("next"), plain_start(s.desktop))
 
 
@@ -472,9 +467,7 @@ class Surroundings:
     settings: str
     env: dict = field(default_factory=dict)
     cwd: str = None
-    message: bool = False
     remove: list = field(default_factory=list)
-    first_run: bool = False
 
     @property
     def locks(self):
@@ -551,14 +544,12 @@ def settings_invalid(f):
 def settings_empty(f):
     # An emptied entry is a first run: today's date is kept, with no question.
     f.settings_lines("[Settings]", "Duration=")
-    f.first_run = True
 
 
 def settings_relative_xdg(f):
     # A relative XDG_CONFIG_HOME is ignored: the first run keeps its date in ~/.config, the next
     # start reads it from there, and nothing lands in the current folder.
     f.settings = os.path.join(f.program.home, ".config", "kojiban", "kojiban.conf")
-    f.first_run = True
     f.cwd = os.path.join(f.program.work, "cwd")
     os.mkdir(f.cwd)
     f.env = {"XDG_CONFIG_HOME": "config"}
@@ -596,71 +587,91 @@ def lock_nowhere(f):
     cache = os.path.join(f.program.home, ".cache")
     os.makedirs(cache, exist_ok=True)
     open(os.path.join(cache, "kojiban"), "w").close()
-    f.message = True
     f.remove = [*f.locks, os.path.join(cache, "kojiban")]
 
 
-FAULTS = [settings_fifo, settings_dev_zero, settings_dev_urandom, settings_socket,
-          settings_directory, settings_garbage, settings_huge, settings_list, settings_variant,
-          settings_invalid, settings_empty, settings_relative_xdg, lock_directory, lock_fifo,
-          lock_empty, lock_garbage, lock_nowhere]
+@dataclass(frozen=True)
+class Fault:
+    """A row of the fault table: what puts the odd thing in the way, and what follows from it."""
 
-# An empty or garbage file at the lock path simply serves as the lock.
-LOCK_MAY_CHANGE = {lock_empty, lock_garbage}
+    make: object
+    # In the way of the lock (the settings then hold a fresh date and must stay as they are),
+    # else of the settings.
+    lock: bool = False
+    # The user must be told, in a message box before the main window.
+    message: bool = False
+    # Taken for a first run: today's date is kept, and read back at the next start.
+    first_run: bool = False
+    # An empty or garbage file at the lock path simply serves as the lock.
+    lock_may_change: bool = False
 
 
-@pytest.mark.parametrize("fault", FAULTS, ids=[f.__name__.replace("_", "-") for f in FAULTS])
+FAULTS = {fault.make.__name__.replace("_", "-"): fault for fault in (
+    Fault(settings_fifo), Fault(settings_dev_zero), Fault(settings_dev_urandom),
+    Fault(settings_socket), Fault(settings_directory), Fault(settings_garbage),
+    Fault(settings_huge), Fault(settings_list), Fault(settings_variant), Fault(settings_invalid),
+    Fault(settings_empty, first_run=True), Fault(settings_relative_xdg, first_run=True),
+    Fault(lock_directory, lock=True), Fault(lock_fifo, lock=True),
+    Fault(lock_empty, lock=True, lock_may_change=True),
+    Fault(lock_garbage, lock=True, lock_may_change=True),
+    Fault(lock_nowhere, lock=True, message=True),
+)}
+
+
+@pytest.mark.ctest("e2e_fault_{fault}")
+@pytest.mark.parametrize("fault", FAULTS)
 def test_odd_surroundings(desktop_session, fault):
-    """One odd thing in the program's way before it starts: the main window within 2 s with no
+    """One odd thing in the program's way before it starts: the main window within HARD.START_UNDER_FAULT with no
     question (or, where the fault must be reported, a message box and then the main window),
-    resident memory under 64 MiB, a way out with status 0, the settings untouched byte for
+    resident memory under HARD.RESIDENT_MIB, a way out with status 0, the settings untouched byte for
     byte, a still-working guard against a second copy, and a normal start once the fault is
     gone."""
     s = desktop_session
+    fault = FAULTS[fault]
     f = Surroundings(s.program, s.program.conf_path, remove=[s.program.conf_path])
     os.makedirs(os.path.dirname(f.settings), exist_ok=True)
-    if fault.__name__.startswith("lock_"):
+    if fault.lock:
         # A fresh date, so that the settings take no part and must stay exactly as they are.
         f.settings_lines("[Settings]", f"Duration={s.program.days_from_today(0)}")
         f.remove = []
-    fault(f)
+    fault.make(f)
     settings_before = fingerprint(f.settings)
     lock_before = [fingerprint(lock) for lock in f.locks]
 
-    # Sanitizers slow the start several-fold, and their shadow memory counts as resident.
-    appear = 8 if SANITIZED else 2
+    appear = HARD.START_UNDER_FAULT
     started = time.monotonic()
     kojiban = s.program.start("kojiban", cwd=f.cwd, **f.env)
-    if f.message:
-        deadline = Timeout(appear)
+    if fault.message:
+        deadline = Timeout(appear, hard=True)
         while not (boxes := s.desktop.find(title=BOX_TITLE, pid=kojiban.pid)):
             assert not deadline.over(), f"no message box within {appear:g} s"
             time.sleep(0.02)
         box = boxes[0]
         s.desktop.screenshot("message", box)
         s.hands.keys(box, "Return")
-        main = s.desktop.wait_for(QUICK, role="mainWindow")
+        main = s.desktop.wait_for(QUICK, role=ROLE.main)
     else:
         main = plain_start(s.desktop, appear)
     print(f"main window after {time.monotonic() - started:.3f} s")
     s.desktop.screenshot("started", main)
     rss = resident_kib(kojiban.pid)
     print(f"VmRSS {rss} KiB")
-    assert SANITIZED or rss < 64 * 1024, f"resident memory {rss} KiB, not under 64 MiB"
-    time.sleep(0.3)
-    assert s.desktop.count(title=BOX_TITLE) == 0, "a message box showed after start-up"
+    assert SANITIZED or rss < HARD.RESIDENT_MIB * 1024, \
+        f"resident memory {rss} KiB, not under {HARD.RESIDENT_MIB} MiB"
+    holds(lambda: s.desktop.count(title=BOX_TITLE) == 0, NO_MORE_WINDOWS,
+          "a message box showed after start-up")
 
     # The guard still finds the running copy, wherever it had to keep its lock.
-    if not f.message:
+    if not fault.message:
         second = s.program.start("second", cwd=f.cwd, **f.env)
         s.hands.keys(s.desktop.message_box(WINDOW, pid=second.pid), "Return")
         second.wait_exit()
         assert kojiban.alive(), "the running copy ended"
 
     leave_and_exit(s, kojiban, main)
-    if f.first_run:
+    if fault.first_run:
         today = datetime.date.today().isoformat()
-        stored = _duration(f.settings)
+        stored = s.program.stored_duration(f.settings)
         assert stored and stored.startswith(today + "T"), \
             f"the first run kept no date in {f.settings}: {stored!r}"
         # Read back from there at the next start: no second first run, no write.
@@ -669,7 +680,7 @@ def test_odd_surroundings(desktop_session, fault):
         leave_and_exit(s, again, plain_start(s.desktop))
     assert fingerprint(f.settings) == settings_before, \
         f"the settings changed: {fingerprint(f.settings)}"
-    if fault not in LOCK_MAY_CHANGE:
+    if not fault.lock_may_change:
         lock_after = [fingerprint(lock) for lock in f.locks]
         assert lock_after == lock_before, f"the thing at a lock path changed: {lock_after}"
     if f.cwd:

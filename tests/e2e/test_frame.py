@@ -9,6 +9,7 @@ from Xlib import error as xerror
 from Xlib.protocol import event as xevent
 
 from harness.checks import expect_frame_centred
+from harness.names import ROLE
 from harness.waiting import STARTUP, poll
 from harness.wm import WINDOW_MANAGERS
 
@@ -83,6 +84,7 @@ class MapRecorder:
         self.x.close()
 
 
+@pytest.mark.ctest("{desk}_first_window")
 @pytest.mark.parametrize("wm", WINDOW_MANAGERS)
 def test_first_window_appears_where_it_stays(desktop_session):
     desktop, program, manager = (desktop_session.desktop, desktop_session.program,
@@ -93,7 +95,7 @@ def test_first_window_appears_where_it_stays(desktop_session):
             assert recorder.manager_settled(STARTUP), f"{manager.name} answers no frame request"
         for start in range(1, STARTS + 1):
             copy = program.start(f"start{start}")
-            main = desktop.wait_for(STARTUP, role="mainWindow")
+            main = desktop.wait_for(STARTUP, role=ROLE.main)
             # Centred with its frame once the manager has framed it ...
             expect_frame_centred(desktop, main, manager)
             recorder.pump()
@@ -110,6 +112,6 @@ def test_first_window_appears_where_it_stays(desktop_session):
                 f"start {start} under {manager.name if manager else 'no window manager'}: the "
                 f"frame was shown at {first}, then moved to {recorder.moves.get(frame)}")
             copy.kill()
-            desktop.gone(role="mainWindow")
+            desktop.gone(role=ROLE.main)
     finally:
         recorder.close()

@@ -1,6 +1,8 @@
 """Every link of every window hands its page to the browser, once a click, and no more."""
 
 from harness.checks import expect_centred, expect_client, expect_nag
+from harness.names import ROLE
+from harness.steps import reading
 from harness.waiting import STARTUP, WINDOW
 
 
@@ -9,7 +11,7 @@ def test_links(desktop_session):
                                        desktop_session.program, desktop_session.layout)
     page = program.page
     kojiban = program.start("kojiban")
-    main = desktop.wait_for(STARTUP, role="mainWindow")
+    main = desktop.wait_for(STARTUP, role=ROLE.main)
     bar = expect_client(desktop, main, layout.MAIN_CLIENT)
     program.mark_urls()
     for item, what, key in (("o", "Online Help", "help-web-page"),
@@ -32,7 +34,7 @@ def test_links(desktop_session):
 
     # The About box is modal: the main window takes no clicks meanwhile.
     hands.menu(main, "h", "a")
-    about = desktop.wait_for(WINDOW, role="aboutBox")
+    about = desktop.wait_for(WINDOW, role=ROLE.about)
     x, y, w, h = desktop.geometry(about)
     assert (w, h) == layout.ABOUT_CLIENT, f"About box is {w}x{h}, not {layout.ABOUT_CLIENT}"
     expect_centred(desktop, about)
@@ -41,16 +43,15 @@ def test_links(desktop_session):
     program.expect_urls("main under the About box")
     hands.click(about, layout.ABOUT_HOME)
     program.expect_urls("About: home page link", page("home-page"))
-    assert desktop.shown(role="aboutBox"), "the About box closed after its home page link"
+    assert desktop.shown(role=ROLE.about), "the About box closed after its home page link"
     hands.click(about, layout.ABOUT_DETAILS)
     program.expect_urls("About: details link", page("fully-branded"))
-    assert desktop.shown(role="aboutBox"), "the About box closed after its details link"
+    assert desktop.shown(role=ROLE.about), "the About box closed after its details link"
     hands.keys(about, "Escape")
-    desktop.gone(role="aboutBox")
-    assert desktop.shown(role="mainWindow"), "the main window went away with the About box"
+    desktop.gone(role=ROLE.about)
+    assert desktop.shown(role=ROLE.main), "the main window went away with the About box"
 
-    hands.click(main, layout.KANJI_PICTURE, bar)
-    result = desktop.wait_for(WINDOW, role="resultWindow")
+    result = reading(desktop_session, main, bar)
     result_bar = expect_client(desktop, result, layout.RESULT_CLIENT)
     for item, what, key in (("o", "Online Help", "help-web-page"),
                             ("v", "Visit Us Online", "home-page"),
@@ -62,14 +63,14 @@ def test_links(desktop_session):
     hands.click(result, layout.RESULT_BANNER, result_bar)
     program.expect_urls("result: banner (always full branding)", page("fully-branded"))
     hands.menu(result, "h", "a")
-    about = desktop.wait_for(WINDOW, role="aboutBox")
+    about = desktop.wait_for(WINDOW, role=ROLE.about)
     hands.keys(about, "Return")
-    desktop.gone(role="aboutBox")
-    assert desktop.shown(role="resultWindow"), "the result window went away with the About box"
+    desktop.gone(role=ROLE.about)
+    assert desktop.shown(role=ROLE.result), "the result window went away with the About box"
 
     # Back to the main window: its banner is the one it had.
     hands.keys(result, "alt+b")
-    main = desktop.wait_for(WINDOW, role="mainWindow")
+    main = desktop.wait_for(WINDOW, role=ROLE.main)
     hands.click(main, layout.MAIN_BANNER, bar)
     program.expect_urls("main after a reading: banner", banner_url)
 

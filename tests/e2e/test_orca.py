@@ -7,6 +7,7 @@ import re
 import pytest
 
 from harness.orca import Orca
+from harness.names import ROLE
 from harness.waiting import STARTUP, WINDOW
 
 # "English, Japanese. Reading", said unasked with the focused Back button.
@@ -20,6 +21,8 @@ def orca(work, screen, session_bus, accessibility_bus):
     reader.stop()
 
 
+@pytest.mark.ctest("e2e_orca_{wm}")
+@pytest.mark.serial(reason="one Orca per user at a time: it waits for any other")
 @pytest.mark.parametrize("wm", ["openbox"])
 def test_orca(desktop_session, session_bus, orca):
     desktop, hands, program = desktop_session.desktop, desktop_session.hands, desktop_session.program
@@ -39,7 +42,7 @@ def test_orca(desktop_session, session_bus, orca):
     try:
         # No accessibility switch: Orca's running is what turns it on, as on a desktop.
         kojiban = program.start("kojiban", **session_bus.environment())
-        main = desktop.wait_for(STARTUP, role="mainWindow")
+        main = desktop.wait_for(STARTUP, role=ROLE.main)
         title = main.title
         moment("start", f"{title} frame", "Draw a Kanji stone push button")
 
@@ -79,7 +82,7 @@ def test_orca(desktop_session, session_bus, orca):
         keys("a refused space", "space", ("Email Address Cannot Contain Space", "OK push button"))
         keys("message dismissed", "Return", ("Friend's Email Address text",))
         # A click enters a field as Tab does.
-        nag = desktop.wait_for(role="closingScreen")
+        nag = desktop.wait_for(role=ROLE.closing)
         hands.click(nag, desktop_session.layout.CLOSING_NAME)
         moment("click into the name field", "Your Name text")
         hands.press("alt+x")

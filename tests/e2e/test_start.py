@@ -6,15 +6,19 @@ import os
 import time
 
 from harness.checks import expect_centred, expect_client, expect_nag
-from harness.desktop import BOX_TITLE
-from harness.waiting import STARTUP, WINDOW
+from harness.names import BOX_TITLE, ROLE
+from harness.steps import reading
+from harness.waiting import STARTUP, holds
+
+# Room for a second window of the second copy, which should not come.
+NO_MORE_WINDOWS = 0.5
 
 
 def test_start(desktop_session):
     desktop, hands, program, layout = (desktop_session.desktop, desktop_session.hands,
                                        desktop_session.program, desktop_session.layout)
     first = program.start("first")
-    main = desktop.wait_for(STARTUP, role="mainWindow")
+    main = desktop.wait_for(STARTUP, role=ROLE.main)
     bar = expect_client(desktop, main, layout.MAIN_CLIENT)
     expect_centred(desktop, main)
     desktop.screenshot("main", main)
@@ -32,17 +36,16 @@ def test_start(desktop_session):
     program.mark_urls()
     second = program.start("second")
     box = desktop.message_box(STARTUP, pid=second.pid)
-    time.sleep(0.5)
-    assert desktop.count(pid=second.pid) == 1, \
-        f"the second copy shows more than its message:\n{desktop.describe_screen()}"
-    assert desktop.count(role="mainWindow") == 1, "not exactly one main window"
+    holds(lambda: desktop.count(pid=second.pid) == 1 and desktop.count(role=ROLE.main) == 1,
+          NO_MORE_WINDOWS, f"the second copy shows more than its message, or a second main "
+          f"window came:\n{desktop.describe_screen()}")
     desktop.screenshot("already-running")
     hands.keys(box, "Return")
     second.wait_exit()
     assert program.conf_text() == conf_before, "the second copy wrote the settings"
     program.expect_urls("second copy")  # the reminder did not run
     assert first.alive(), "the first copy ended"
-    assert desktop.shown(role="mainWindow"), "the first copy's main window went away"
+    assert desktop.shown(role=ROLE.main), "the first copy's main window went away"
     assert desktop.geometry(main) == where_before, "the first copy's main window moved"
     hands.menu(main, "h", "o")
     program.expect_urls("first copy after the second", program.page("help-web-page"))
@@ -70,7 +73,7 @@ def test_reminder(desktop_session):
     program.write_duration(program.days_from_today(-14))
     before = program.conf_text()
     quiet = program.start("quiet")
-    main = desktop.wait_for(STARTUP, role="mainWindow")
+    main = desktop.wait_for(STARTUP, role=ROLE.main)
     assert desktop.count(title=BOX_TITLE) == 0, "asked about an update 14 days after the last time"
     assert program.conf_text() == before, "a date 14 days back was rewritten"
     hands.menu(main, "f", "x")
@@ -84,10 +87,10 @@ def test_reminder(desktop_session):
     written_after = int(time.time())
     no = program.start("no")
     box = desktop.message_box(STARTUP)
-    assert not desktop.shown(role="mainWindow"), "the main window showed before the question was answered"
+    assert not desktop.shown(role=ROLE.main), "the main window showed before the question was answered"
     desktop.screenshot("question", box)
     hands.keys(box, "alt+n")
-    main = desktop.wait_for(STARTUP, role="mainWindow")
+    main = desktop.wait_for(STARTUP, role=ROLE.main)
     stored = _stored_moment(program)
     assert written_after - 1 <= stored <= time.time() + 1, \
         f"after No the stored date is {program.stored_duration()!r}, not now"
@@ -101,7 +104,7 @@ def test_reminder(desktop_session):
     yes = program.start("yes")
     box = desktop.message_box(STARTUP)
     hands.keys(box, "alt+y")
-    main = desktop.wait_for(STARTUP, role="mainWindow")
+    main = desktop.wait_for(STARTUP, role=ROLE.main)
     program.expect_urls("reminder answered Yes", program.page("download-web-page"))
     stored = _stored_moment(program)
     assert written_after - 1 <= stored <= time.time() + 1, \
@@ -129,13 +132,12 @@ def test_frugal(desktop_session):
     desktop, hands, program, layout = (desktop_session.desktop, desktop_session.hands,
                                        desktop_session.program, desktop_session.layout)
     kojiban = program.start("kojiban")
-    main = desktop.wait_for(STARTUP, role="mainWindow")
+    main = desktop.wait_for(STARTUP, role=ROLE.main)
     bar = expect_client(desktop, main, layout.MAIN_CLIENT)
     program.mark_urls()
     hands.menu(main, "h", "o")
     program.await_url("Online Help")
-    hands.click(main, layout.KANJI_PICTURE, bar)
-    result = desktop.wait_for(WINDOW, role="resultWindow")
+    result = reading(desktop_session, main, bar)
     hands.keys(result, "alt+e")
     nag = expect_nag(desktop, layout)
 

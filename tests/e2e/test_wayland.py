@@ -9,10 +9,13 @@ import time
 
 import pytest
 
-from harness.desktop import BOX_TITLE, Desktop
+from harness.desktop import Desktop
+from harness.names import BOX_TITLE, ROLE
 from harness.display import Weston, XServer
 from harness.program import Program
-from harness.waiting import STARTUP, WINDOW, Timeout, poll, scaled
+from harness.waiting import STARTUP, WINDOW, Timeout, holds, poll
+
+pytestmark = pytest.mark.ctest("e2e_wayland_{function}")
 
 
 @pytest.fixture
@@ -81,7 +84,7 @@ def wayland_titles(copy):
 
 def expect_wayland_window(copy, title):
     """The copy maps its main window as a Wayland toplevel."""
-    deadline = Timeout(scaled(STARTUP))
+    deadline = Timeout(STARTUP)
     while title not in wayland_titles(copy):
         assert copy.alive(), f"{copy.name} ended before it showed its main window"
         assert not deadline.over(), \
@@ -133,7 +136,7 @@ def test_xwayland(wayland_session, title, work, case_name):
     try:
         desktop = Desktop(x, os.environ.get("E2E_SHOTS") or work, case_name)
         main = desktop.wait_for(STARTUP, why=f"no main window of the program on {weston.x_name}",
-                                role="mainWindow", title=title, pid=chosen_nothing.pid)
+                                role=ROLE.main, title=title, pid=chosen_nothing.pid)
         expect_asks_centred(desktop, main)
         assert wayland_titles(chosen_nothing) == [], \
             f"the program also made Wayland windows: {wayland_titles(chosen_nothing)}"
@@ -143,7 +146,7 @@ def test_xwayland(wayland_session, title, work, case_name):
         # Its close box brings the closing screen, which asks for the keyboard the user's window
         # had (a user time other than 0 goes with the activation request).
         desktop.close(main)
-        nag = desktop.wait_for(WINDOW, why="no closing screen", role="closingScreen", title=title,
+        nag = desktop.wait_for(WINDOW, why="no closing screen", role=ROLE.closing, title=title,
                                pid=chosen_nothing.pid)
         expect_asks_centred(desktop, nag)
         assert poll(lambda: desktop.user_time(nag), 3), \
@@ -177,11 +180,10 @@ def test_native(wayland_session, title):
     # A copy ended by the session at log-out leaves nothing that refuses the next start.
     second = start(program, "second")
     expect_wayland_window(second, title)
-    time.sleep(0.5)
-    assert second.alive(), "the second start ended"
-    assert BOX_TITLE not in wayland_titles(second), "the second start showed a message box"
-    assert wayland_titles(second) == [title], \
-        f"the second start showed more than its main window: {wayland_titles(second)}"
+    # Room for a message box or a second window, which should not come.
+    holds(lambda: second.alive() and wayland_titles(second) == [title], 0.5,
+          f"the second start ended or showed more than its main window (a message box is "
+          f"titled {BOX_TITLE!r}): {wayland_titles(second)}")
     second.kill(signal.SIGTERM)
     for copy in (first, second):
         expect_no_qt_warning(copy)

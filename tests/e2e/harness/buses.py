@@ -8,7 +8,7 @@ import subprocess
 import time
 
 from .display import need
-from .waiting import Timeout, scaled
+from .waiting import Timeout
 
 LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
@@ -20,7 +20,7 @@ class SessionBus:
             ["dbus-daemon", "--session", "--nofork", "--nosyslog", "--print-address=1"],
             stdout=subprocess.PIPE, stderr=open(os.path.join(work, "dbus.log"), "wb"))
         address = b""
-        deadline = Timeout(scaled(10))
+        deadline = Timeout(10)
         while not address.endswith(b"\n"):
             if self.process.poll() is not None or deadline.over():
                 raise RuntimeError("cannot start a session bus")
@@ -47,7 +47,7 @@ class AccessibilityBus:
         with open(os.path.join(work, "atspi.log"), "wb") as log:
             self.process = subprocess.Popen([LAUNCHER, "--launch-immediately"], env=environment,
                                             stdout=log, stderr=subprocess.STDOUT)
-        deadline = Timeout(scaled(10))
+        deadline = Timeout(10)
         while b"unix:" not in (desktop._property(desktop.root.id, "AT_SPI_BUS") or b""):
             if self.process.poll() is not None or deadline.over():
                 raise RuntimeError("the accessibility bus did not come up")

@@ -4,7 +4,9 @@ import time
 from urllib.parse import parse_qsl, urlsplit
 
 from .desktop import Desktop
-from .waiting import WINDOW, Timeout, poll
+from .names import REFERRAL_PAGE, RETURN_PATH, ROLE
+from .program import SECOND_URL
+from .waiting import HARD, WINDOW, Timeout, holds, poll
 
 
 def expect_client(desktop: Desktop, window, size):
@@ -61,9 +63,9 @@ def expect_idle(desktop: Desktop, layout, main, bar, name):
 
 
 def expect_waiting(desktop: Desktop, layout, main, bar, name):
-    """Within two seconds of the click the panel shows in place of the picture (the pause
-    lasts three)."""
-    deadline = Timeout(2)
+    """Soon after the click the panel shows in place of the picture, well before the pause
+    ends."""
+    deadline = Timeout(HARD.PANEL_SHOWN, hard=True)
     while True:
         image = desktop.capture(main)
         lit = image.count(_rect(layout.KANJI_PICTURE_RECT, bar, height=70), "lit")
@@ -78,7 +80,7 @@ def expect_waiting(desktop: Desktop, layout, main, bar, name):
 
 def expect_nag(desktop: Desktop, layout, seconds=WINDOW):
     """The closing screen is up, asks to stay on top and has its size; returns it."""
-    nag = desktop.wait_for(seconds, why="no closing screen", role="closingScreen")
+    nag = desktop.wait_for(seconds, why="no closing screen", role=ROLE.closing)
     x, y, w, h = desktop.geometry(nag)
     assert (w, h) == layout.CLOSING_CLIENT, f"closing screen is {w}x{h}, not {layout.CLOSING_CLIENT}"
     states = desktop.states(nag)
@@ -95,12 +97,11 @@ def expect_owned(desktop: Desktop, box, owner):
 def expect_referral(program, what, name, email, message, friend_name, friend_email):
     """One URL since the mark, whose query decodes to exactly these values."""
     program.await_url(what)
-    time.sleep(0.3)
+    holds(lambda: len(program.new_urls()) == 1, SECOND_URL,
+          f"{what}: expected one URL, got {program.new_urls()}")
     urls = program.new_urls()
-    assert len(urls) == 1, f"{what}: expected one URL, got {urls}"
     parts = urlsplit(urls[0])
-    root = program.site_root
-    assert f"{parts.scheme}://{parts.netloc}{parts.path}" == root + "/kojiban/ssd.php", \
+    assert f"{parts.scheme}://{parts.netloc}{parts.path}" == program.page(), \
         f"{what}: wrong page address in {urls[0]}"
     assert not parts.fragment, f"{what}: a fragment was cut off: #{parts.fragment!r}"
     try:
@@ -108,9 +109,9 @@ def expect_referral(program, what, name, email, message, friend_name, friend_ema
                         encoding="utf-8", errors="strict")
     except ValueError as error:
         raise AssertionError(f"{what}: the query does not decode: {error} ({urls[0]})") from None
-    want = [("page", "tuva-refer-a-friend")]
+    want = [("page", REFERRAL_PAGE)]
     want += [(f"taf{i}", value)
              for i, value in enumerate((name, email, message, friend_name, friend_email), 1)]
-    want.append(("taf6", root + "/kojiban/"))
+    want.append(("taf6", program.site_root + RETURN_PATH))
     assert got == want, f"{what}: decoded to {got!r}, expected {want!r}"
     program.mark_urls()

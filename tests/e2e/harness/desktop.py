@@ -7,17 +7,14 @@ geometry are always those of the client, in root coordinates, never of a manager
 """
 
 import os
-import struct
-import zlib
 from contextlib import contextmanager
 
+from PIL import Image as PillowImage
 from Xlib import X, Xatom, display as xdisplay, error as xerror
 from Xlib.protocol import event as xevent
 
+from .names import BOX_TITLE
 from .waiting import QUICK, WINDOW, poll, scaled
-
-# Every message box of the program carries this title.
-BOX_TITLE = "Kojiban"
 
 
 class Window:
@@ -75,23 +72,9 @@ class Image:
         return n
 
     def save_png(self, path):
-        rows = bytearray()
-        for y in range(self.height):
-            rows.append(0)
-            line = self.data[4 * y * self.width:4 * (y + 1) * self.width]
-            for x in range(self.width):
-                b, g, r = line[4 * x:4 * x + 3]
-                rows += bytes((r, g, b))
-
-        def chunk(kind, body):
-            return (struct.pack(">I", len(body)) + kind + body +
-                    struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff))
-
-        with open(path, "wb") as png:
-            png.write(b"\x89PNG\r\n\x1a\n")
-            png.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.width, self.height, 8, 2, 0, 0, 0)))
-            png.write(chunk(b"IDAT", zlib.compress(bytes(rows), 6)))
-            png.write(chunk(b"IEND", b""))
+        # The X server's pixels are B, G, R and a spare byte.
+        PillowImage.frombuffer("RGB", (self.width, self.height), bytes(self.data), "raw", "BGRX",
+                               0, 1).save(path)
 
 
 class Desktop:
@@ -317,16 +300,23 @@ class Desktop:
                 return self._client_of(wid)
             wid = tree.parent.id
 
-    def active(self):
-        """The id of the window with the keyboard as the manager says, with none the top-level
-        holding the input focus; 0 for none."""
-        if self.wm_check() is not None:
-            value = self._ids(self.root.id, "_NET_ACTIVE_WINDOW")
-            return value[0] if value else 0
+    def _focus_top_level(self):
         focus = self.x.get_input_focus().focus
         if isinstance(focus, int) or focus.id == self.root.id:
             return 0
         return self._top_level_of(focus.id)
+
+    def active(self):
+        """The id of the window with the keyboard; 0 for none. Under a manager, the one it names
+        (_NET_ACTIVE_WINDOW) once the X input focus is there too: a manager may name a window
+        before the window has taken the focus it was offered (WM_TAKE_FOCUS), and a key
+        pressed meanwhile goes to the window before."""
+        focus = self._focus_top_level()
+        if self.wm_check() is not None:
+            value = self._ids(self.root.id, "_NET_ACTIVE_WINDOW")
+            named = value[0] if value else 0
+            return named if named == focus else 0
+        return focus
 
     def activate(self, window):
         """Gives the window the keyboard as a user would: through the manager (as a task bar

@@ -10,7 +10,7 @@ import time
 
 from Xlib import display as xdisplay
 
-from .waiting import Timeout, scaled
+from .waiting import Timeout
 
 SCREEN = (1280, 1024)
 
@@ -27,7 +27,7 @@ def connect(name):
     """A python-xlib connection to the display and its root window, waiting up to 10 s for the
     server to answer. Windows come and go while the desktop is looked at: a request about one
     that has gone is not an error of the case."""
-    deadline = Timeout(scaled(10))
+    deadline = Timeout(10)
     while True:
         try:
             x = xdisplay.Display(name)
@@ -54,7 +54,7 @@ class Xvfb:
                 stdout=log, stderr=subprocess.STDOUT, pass_fds=(write_end,))
         os.close(write_end)
         number = b""
-        deadline = Timeout(scaled(30))
+        deadline = Timeout(30)
         with os.fdopen(read_end, "rb", buffering=0) as announced:
             # Xvfb writes the number once it listens; EOF without one means it ended.
             while not number.endswith(b"\n") and not deadline.over():
@@ -144,7 +144,7 @@ class Weston:
             self.process = subprocess.Popen(command, env=environment, stdout=out,
                                             stderr=subprocess.STDOUT, start_new_session=True)
         socket = os.path.join(runtime_dir, self.SOCKET)
-        deadline = Timeout(scaled(10))
+        deadline = Timeout(10)
         while not os.path.exists(socket):
             if self.process.poll() is not None:
                 raise RuntimeError(f"weston ended: {self._log_tail()}")
@@ -166,7 +166,7 @@ class Weston:
         return self._log()[-2000:]
 
     def _announced_x_display(self):
-        deadline = Timeout(scaled(10))
+        deadline = Timeout(10)
         while True:
             found = re.search(r"xserver listening on display (:\d+)", self._log())
             if found:

@@ -6,7 +6,7 @@ import time
 from Xlib import X, XK
 from Xlib.ext import xtest
 
-from .waiting import QUICK, Timeout, scaled
+from .waiting import QUICK, Timeout
 
 # Every character outside ASCII that a case types. Each gets a key of its own before the program
 # starts: a key remapped while the program runs may be read with the old map, so that a
@@ -148,7 +148,7 @@ class Hands:
         before the click. Waits until no one holds the pointer, for at most a second (an open
         menu holds it for good)."""
         root = self.x.screen().root
-        deadline = Timeout(scaled(1))
+        deadline = Timeout(1)
         while not deadline.over():
             status = root.grab_pointer(False, 0, X.GrabModeAsync, X.GrabModeAsync, X.NONE, X.NONE,
                                        X.CurrentTime)

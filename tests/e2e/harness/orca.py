@@ -43,7 +43,7 @@ class Orca:
         need("orca", "speech-dispatcher", "pgrep")
         # Another Orca of this user (a person's, or a case running beside this one) is never
         # touched: wait for it to end, or give up saying why.
-        if not poll(lambda: not other_orcas(), scaled(wait_for_others), interval=0.5):
+        if not poll(lambda: not other_orcas(), wait_for_others, interval=0.5):
             raise RuntimeError(f"another Orca of this user runs (pids {other_orcas()}) and did "
                                f"not end within {wait_for_others} s; it is left alone")
         self.folder = os.path.join(work, "orca")
@@ -69,12 +69,12 @@ class Orca:
                      "--communication-method", "unix_socket", "--socket-path", socket,
                      "--config-dir", os.path.join(self.folder, "speechd"),
                      "--log-dir", self.folder])
-        if not poll(lambda: os.path.exists(socket), scaled(10)):
+        if not poll(lambda: os.path.exists(socket), 10):
             raise RuntimeError("speech-dispatcher did not open its socket within 10 s")
         self.debug_file = os.path.join(work, "orca-debug.out")
         self.orca = self._start("orca", ["/usr/bin/python3", "-c", _LINE_BY_LINE,
                                          "--debug-file", self.debug_file])
-        if not poll(lambda: "Startup complete" in self.debug_text(), scaled(30)):
+        if not poll(lambda: "Startup complete" in self.debug_text(), 30):
             raise RuntimeError(f"Orca did not start within 30 s (orca.log: {self._log('orca')})")
         self._mark = len(self.debug_text())
 
@@ -115,14 +115,14 @@ class Orca:
                 if at is None:
                     return None
             return said
-        found = poll(heard_all, scaled(seconds))
+        found = poll(heard_all, seconds)
         assert found, f"{what}: Orca did not say {texts!r}; it said {self.said()!r}"
         self.quiet(quiet)
         return self.said()
 
     def quiet(self, seconds=0.5):
         """Waits until Orca has said nothing new for `seconds`."""
-        deadline = Timeout(scaled(10))
+        deadline = Timeout(10)
         count = len(self.said())
         while not deadline.over():
             time.sleep(scaled(seconds))

@@ -7,9 +7,11 @@ import re
 import signal
 import stat
 import subprocess
-import time
+from .names import PAGES_PATH
+from .waiting import QUICK, holds, poll, scaled
 
-from .waiting import QUICK, poll, scaled
+# Another hand-over would come within this of the last one the case waited for.
+SECOND_URL = 0.3
 
 SANITIZER_REPORT = re.compile(r"ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:")
 
@@ -96,6 +98,9 @@ class Program:
         os.chmod(browser, os.stat(browser).st_mode | stat.S_IXUSR)
         self.copies = {}
         self._mark = 0
+        socket = os.path.join(self.run, "kojiban.socket")
+        assert len(socket.encode()) < 100, \
+            f"the program's socket path {socket} is too long for a Unix socket"
 
     # --- copies -------------------------------------------------------------------------
 
@@ -155,10 +160,15 @@ class Program:
         with open(self.conf_path, "w") as conf:
             conf.write(f"[Settings]\nDuration={text}\n")
 
-    def stored_duration(self):
-        for line in (self.conf_text() or "").splitlines():
-            if line.startswith("Duration="):
-                return line[len("Duration="):]
+    def stored_duration(self, path=None):
+        """The reminder's date in the settings file (or in path), or None."""
+        try:
+            with open(path or self.conf_path, encoding="utf-8", errors="replace") as conf:
+                for line in conf:
+                    if line.startswith("Duration="):
+                        return line[len("Duration="):].rstrip("\n")
+        except (FileNotFoundError, NotADirectoryError):
+            pass
         return None
 
     @staticmethod
@@ -168,8 +178,9 @@ class Program:
 
     # --- the browser --------------------------------------------------------------------
 
-    def page(self, key):
-        return f"{self.site_root}/kojiban/ssd.php?page={key}"
+    def page(self, key=None):
+        """The address of the site's page key, or without a key of the page script itself."""
+        return f"{self.site_root}{PAGES_PATH}" + (f"?page={key}" if key is not None else "")
 
     def urls(self):
         with open(self.urls_log, encoding="utf-8", errors="replace") as log:
@@ -190,7 +201,8 @@ class Program:
         """Exactly these URLs (in any order) since the mark, then marks. Waits for the
         stand-in browser, then a little longer, so that a second hand-over shows."""
         poll(lambda: len(self.new_urls()) >= len(urls), QUICK, interval=0.02)
-        time.sleep(0.3)
+        holds(lambda: len(self.new_urls()) <= len(urls), SECOND_URL,
+              f"{what}: more URLs than expected: {self.new_urls()}")
         got = sorted(self.new_urls())
         assert got == sorted(urls), f"{what}: expected URLs {sorted(urls)}, got {got}"
         self.mark_urls()

@@ -1,21 +1,25 @@
 """Window managers by name. Adding one is a row in MANAGERS: the desktop's view finds windows
-the same way under any of them."""
+the same way under any of them, and every case that runs under each manager picks it up."""
 
-import os
-import signal
-import subprocess
+import enum
 import time
 from dataclasses import dataclass
 
 from Xlib import Xatom, display as xdisplay
 
 from .display import need
-from .waiting import Timeout, poll, scaled
+from .processes import start_desktop_program, stop_desktop_program
+from .waiting import Timeout, poll
 
 PROBE_ROLE = "kojiban-e2e-probe"
 
-# The managers a case where one changes the outcome runs under; "none" runs without.
-WINDOW_MANAGERS = ["none", "openbox", "xfwm4"]
+
+class Forward(enum.Enum):
+    """What a manager does when the running copy, behind another program's window, asks for the
+    keyboard after a later start."""
+
+    TAKES_KEYBOARD = "comes forward and takes the keyboard"
+    ASKS_ATTENTION = "stays where it is and asks for the user's attention"
 
 
 @dataclass
@@ -23,54 +27,21 @@ class Manager:
     command: list
     name: str  # its _NET_WM_NAME, once it has taken the screen
     tools: list
+    forward: Forward
 
 
 MANAGERS = {
-    "openbox": Manager(["openbox", "--sm-disable"], "Openbox", ["openbox"]),
+    "openbox": Manager(["openbox", "--sm-disable"], "Openbox", ["openbox"],
+                       Forward.TAKES_KEYBOARD),
     # xfwm4 reads its settings over D-Bus: a private session bus, which goes with it.
     "xfwm4": Manager(["dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"],
-                     "Xfwm4", ["xfwm4", "dbus-run-session"]),
+                     "Xfwm4", ["xfwm4", "dbus-run-session"], Forward.TAKES_KEYBOARD),
 }
 
+# The cases where a manager changes the outcome run with none ("none") and under each.
+WINDOW_MANAGERS = ["none", *MANAGERS]
 
 
-def start_desktop_program(name, command, screen, work):
-    """Starts a program of the desktop's own (a window manager, a clipboard manager) on the
-    screen, with a home of its own under work/NAME and its output in work/NAME.log. It runs in
-    a session of its own, so that stop_desktop_program() ends it with all it started.
-    Returns (process, log path)."""
-    home = os.path.join(work, name)
-    for folder in ("config", "run"):
-        os.makedirs(os.path.join(home, folder), exist_ok=True)
-    os.chmod(os.path.join(home, "run"), 0o700)
-    log_path = os.path.join(work, f"{name}.log")
-    environment = {
-        "DISPLAY": screen.name, "HOME": home, "XDG_CONFIG_HOME": os.path.join(home, "config"),
-        "XDG_RUNTIME_DIR": os.path.join(home, "run"), "PATH": "/usr/bin:/bin",
-        "NO_AT_BRIDGE": "1",
-    }
-    with open(log_path, "wb") as log:
-        process = subprocess.Popen(command, env=environment, stdout=log,
-                                   stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                                   start_new_session=True)
-    return process, log_path
-
-
-def stop_desktop_program(process):
-    """Ends the program's session: politely, then for good two seconds later."""
-    try:
-        os.killpg(process.pid, signal.SIGTERM)
-    except ProcessLookupError:
-        pass
-    try:
-        process.wait(timeout=2)
-    except subprocess.TimeoutExpired:
-        pass
-    try:
-        os.killpg(process.pid, signal.SIGKILL)
-    except ProcessLookupError:
-        pass
-    process.wait()
 
 class WindowManager:
     def __init__(self, key, screen, desktop, work):
@@ -82,7 +53,7 @@ class WindowManager:
         self.name = manager.name
         self.desktop = desktop
         self.process, self.log_path = start_desktop_program("wm", manager.command, screen, work)
-        deadline = Timeout(scaled(20))
+        deadline = Timeout(20)
         while desktop.wm_name() != self.name:
             self._expect_starting(deadline, "take the screen")
             time.sleep(0.05)
