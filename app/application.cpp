@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "links/update_reminder.h"
+#include "ui/window_setup.h"
 #include "windows/accessibility.h"
 
 #include <QApplication>

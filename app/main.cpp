@@ -5,7 +5,7 @@
 #include "os/platform_choice.h"
 #include "os/vanished_windows.h"
 #include "ui/identity.h"
-#include "ui/ui_kit.h"
+#include "ui/window_setup.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,6 +1,7 @@
 #include "white_button.h"
 
-#include "ui_kit.h"
+#include "fonts.h"
+#include "placement.h"
 
 #include <QStyleOptionButton>
 

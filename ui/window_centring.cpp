@@ -1,8 +1,9 @@
-#include "ui_kit.h"
+#include "window_setup.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
+#include <QWidget>
 #include <QWindow>
 
 namespace kojiban {

@@ -2,8 +2,16 @@
 
 #include "links/page_catalogue.h"
 #include "ui/colours.h"
+#include "ui/fonts.h"
 #include "ui/identity.h"
+#include "ui/labels.h"
+#include "ui/link_label.h"
+#include "ui/palette.h"
+#include "ui/picture_box.h"
+#include "ui/placement.h"
+#include "ui/twips.h"
 #include "ui/white_button.h"
+#include "ui/window_setup.h"
 
 namespace kojiban {
 

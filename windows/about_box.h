@@ -1,7 +1,6 @@
 #pragma once
 
 #include "assets/image_list.h"
-#include "ui/ui_kit.h"
 
 #include <QDialog>
 

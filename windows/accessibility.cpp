@@ -1,6 +1,10 @@
 #include "accessibility.h"
 
-#include "ui/ui_kit.h"
+#include "ui/labels.h"
+#include "ui/link_label.h"
+#include "ui/panel.h"
+#include "ui/picture_box.h"
+#include "ui/press_once_button.h"
 #include "windows/closing_screen.h"
 
 #include <QAccessibleWidget>

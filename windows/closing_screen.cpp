@@ -6,7 +6,14 @@
 #include "os/message_boxes.h"
 #include "os/random_source.h"
 #include "ui/colours.h"
+#include "ui/fonts.h"
 #include "ui/identity.h"
+#include "ui/labels.h"
+#include "ui/link_label.h"
+#include "ui/palette.h"
+#include "ui/placement.h"
+#include "ui/twips.h"
+#include "ui/window_setup.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "assets/image_list.h"
-#include "ui/ui_kit.h"
+#include "ui/press_once_button.h"
 
 #include <QWidget>
 
 #include <array>
 
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;

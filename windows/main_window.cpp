@@ -1,6 +1,14 @@
 #include "main_window.h"
 
+#include "menu_bar.h"
+#include "ui/circle.h"
 #include "ui/colours.h"
+#include "ui/fonts.h"
+#include "ui/labels.h"
+#include "ui/link_label.h"
+#include "ui/placement.h"
+#include "ui/twips.h"
+#include "ui/window_setup.h"
 
 #include <QAction>
 

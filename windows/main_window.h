@@ -1,7 +1,9 @@
 #pragma once
 
 #include "assets/image_list.h"
-#include "bars.h"
+#include "banners.h"
+#include "ui/panel.h"
+#include "ui/picture_box.h"
 
 #include <QMainWindow>
 

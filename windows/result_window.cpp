@@ -1,7 +1,16 @@
 #include "result_window.h"
 
+#include "banners.h"
+#include "menu_bar.h"
 #include "ui/colours.h"
+#include "ui/fonts.h"
+#include "ui/labels.h"
+#include "ui/link_label.h"
+#include "ui/panel.h"
+#include "ui/placement.h"
+#include "ui/twips.h"
 #include "ui/white_button.h"
+#include "ui/window_setup.h"
 
 #include <QAction>
 #include <QApplication>

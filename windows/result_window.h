@@ -1,8 +1,8 @@
 #pragma once
 
 #include "assets/image_list.h"
-#include "bars.h"
 #include "oracle/kanji_table.h"
+#include "ui/picture_box.h"
 
 #include <QMainWindow>
 

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "doubles/doubles.h"
+#include "ui/picture_box.h"
 #include "widgets/find_child.h"
 
 #include <QApplication>

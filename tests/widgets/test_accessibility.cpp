@@ -6,6 +6,10 @@
 #include "links/site.h"
 #include "oracle/kanji_table.h"
 #include "ui/identity.h"
+#include "ui/labels.h"
+#include "ui/link_label.h"
+#include "ui/panel.h"
+#include "ui/picture_box.h"
 
 #include <QAccessible>
 #include <QLineEdit>

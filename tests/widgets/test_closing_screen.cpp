@@ -4,6 +4,8 @@
 #include "closing/referral.h"
 #include "links/page_catalogue.h"
 #include "ui/identity.h"
+#include "ui/labels.h"
+#include "ui/link_label.h"
 
 #include <QGroupBox>
 #include <QLineEdit>

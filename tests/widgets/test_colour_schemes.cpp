@@ -1,6 +1,9 @@
 #include "app_fixture.h"
 
-#include "ui/ui_kit.h"
+#include "ui/link_label.h"
+#include "ui/palette.h"
+#include "ui/picture_box.h"
+#include "ui/press_once_button.h"
 
 #include <QLineEdit>
 #include <QMainWindow>

@@ -1,5 +1,7 @@
 #include "app_fixture.h"
 
+#include "ui/picture_box.h"
+
 using namespace kojiban;
 using namespace kojiban::test;
 

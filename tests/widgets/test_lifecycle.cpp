@@ -1,6 +1,7 @@
 #include "app_fixture.h"
 
 #include "links/page_catalogue.h"
+#include "ui/link_label.h"
 
 #include <QPushButton>
 

@@ -2,6 +2,9 @@
 
 #include "links/page_catalogue.h"
 #include "oracle/kanji_table.h"
+#include "ui/link_label.h"
+#include "ui/panel.h"
+#include "ui/picture_box.h"
 
 #include <QMenu>
 #include <QPushButton>

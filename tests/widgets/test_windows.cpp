@@ -3,8 +3,11 @@
 #include "links/page_catalogue.h"
 #include "links/site.h"
 #include "oracle/kanji_table.h"
+#include "ui/fonts.h"
 #include "ui/identity.h"
-#include "ui/ui_kit.h"
+#include "ui/link_label.h"
+#include "ui/picture_box.h"
+#include "ui/window_setup.h"
 
 #include <QAccessible>
 #include <QClipboard>

@@ -1,13 +1,9 @@
 #pragma once
 
-// The bars that the main and the result window share: the forum line at the top, the two stacked
-// promotional banners at the bottom and the menu bar.
-
-#include "assets/image_list.h"
-#include "links/banner_choice.h"
-#include "ui/ui_kit.h"
+// The menu bar that the main and the result window share.
 
 #include <QList>
+#include <QString>
 
 class QAction;
 class QMenu;
@@ -16,22 +12,6 @@ class QMainWindow;
 namespace kojiban {
 
 class PageOpener;
-
-LinkLabel *addForumBanner(QWidget *forumPanel, const Twips &where, PageOpener &pages,
-                          const SharedPictures &pictures);
-
-struct BannerPair {
-    LinkLabel *fullBrandBanner;
-    LinkLabel *coBrandBanner;
-
-    // Exactly one of the two can be seen and clicked.
-    void bringToFront(LinkLabel *banner);
-    void apply(BannerAction action);
-};
-
-// Both banners at `where`, the full-branding one in front.
-BannerPair addBanners(QWidget *bannerPanel, const Twips &where, Qt::Alignment alignment,
-                      PageOpener &pages, const SharedPictures &pictures);
 
 struct HelpMenu {
     QMenu *helpMenu;

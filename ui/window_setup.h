@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QIcon>
+#include <QMargins>
+#include <QSize>
+#include <Qt>
+
+#include <optional>
+
+class QMainWindow;
+class QWidget;
+
+namespace kojiban {
+
+// Names the window for Qt and for the window system, with the program's caption and icon.
+void identifyWindow(QWidget *window, const char *name, const QIcon &icon);
+// The black client area below the menu bar of the main and the result window.
+QWidget *addBlackClientArea(QMainWindow *window, QSize size);
+
+// Fixed border, close box only, no minimise or maximise, at the size the window has or its layout
+// gives it; `extra` adds to those flags.
+void makeFixedWindow(QWidget *window, Qt::WindowFlags extra = {});
+// Centred frame and all: placed before it is shown with the frame the window manager gave the
+// windows before it, and moved once its own frame is known (window_centring.cpp).
+void centreOnScreen(QWidget *window);
+// How to learn, before a window is first shown, the frame the window system will give it; asked
+// while no window of ours has had a frame yet. Setting it forgets the frames seen so far.
+using FrameExtentsQuery = std::optional<QMargins> (*)(QWidget *window);
+void setFrameExtentsQuery(FrameExtentsQuery query);
+
+} // namespace kojiban
