@@ -1,9 +1,17 @@
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/no_display.h"
-#include "os/frame_extents.h"
-#include "os/platform_choice.h"
-#include "os/vanished_windows.h"
+#include "os/system/desktop_url_opener.h"
+#include "os/system/frame_extents.h"
+#include "os/system/immediate_process_exit.h"
+#include "os/system/ini_settings_file.h"
+#include "os/system/local_socket_channel.h"
+#include "os/system/mersenne_random_source.h"
+#include "os/system/platform_choice.h"
+#include "os/system/qt_message_boxes.h"
+#include "os/system/system_clock.h"
+#include "os/system/user_instance_lock.h"
+#include "os/system/vanished_windows.h"
 #include "ui/identity.h"
 #include "ui/window_setup.h"
 
@@ -25,8 +33,9 @@ int main(int argc, char *argv[]) {
         return *status;
 
     const bool platformRequested = kojiban::requestQtPlatform(argc, argv);
+    kojiban::ImmediateProcessExit processExit;
     kojiban::NoDisplayGuard noDisplay(
-        kojiban::programName(argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString()));
+        kojiban::programName(argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString()), processExit);
     QApplication qtApp(argc, argv);
     noDisplay.passOn();
     if (platformRequested)
@@ -42,7 +51,7 @@ int main(int argc, char *argv[]) {
         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 
     kojiban::DesktopUrlOpener urls;
-    kojiban::QtSettingsStore settings(programName);
+    kojiban::IniSettingsFile settings(programName);
     kojiban::SystemClock clock;
     kojiban::MersenneRandomSource random;
     // The end-to-end tests run copies side by side, each with a folder that stands in for the
@@ -52,7 +61,6 @@ int main(int argc, char *argv[]) {
         programName, testRoot.startsWith('/') ? testRoot : QByteArrayLiteral("/"));
     kojiban::LocalSocketChannel instanceChannel(instanceLock, programName);
     kojiban::QtMessageBoxes messages;
-    kojiban::ImmediateProcessExit processExit;
     kojiban::Services services{urls,         settings,        clock,    random,
                                instanceLock, instanceChannel, messages, processExit};
 

@@ -3,7 +3,6 @@
 #include <QtGlobal>
 
 #include <cstdio>
-#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -22,6 +21,7 @@ struct HeldMessage {
 std::mutex heldLock;
 std::vector<HeldMessage> held;
 QString guardedProgram;
+ProcessExit *guardedExit = nullptr;
 QtMessageHandler previousHandler = nullptr;
 
 QString shown(const char *name, const QByteArray &value) {
@@ -40,9 +40,8 @@ void holdOrGiveUp(QtMsgType type, const QMessageLogContext &context, const QStri
         const QString line =
             noDisplayMessage(guardedProgram, qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"));
         std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
-        std::fflush(stderr);
         // Half made, the QApplication must not be torn down by exit().
-        std::_Exit(1);
+        guardedExit->end(1);
     }
     const std::lock_guard lock(heldLock);
     held.push_back({type, QByteArray(context.category), text});
@@ -59,8 +58,9 @@ QString noDisplayMessage(const QString &program, const QByteArray &display,
     return QStringLiteral("%1: no display could be opened: %2").arg(program, where);
 }
 
-NoDisplayGuard::NoDisplayGuard(const QString &program) {
+NoDisplayGuard::NoDisplayGuard(const QString &program, ProcessExit &exit) {
     guardedProgram = program;
+    guardedExit = &exit;
     previousHandler = qInstallMessageHandler(holdOrGiveUp);
 }
 

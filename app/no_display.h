@@ -1,5 +1,7 @@
 #pragma once
 
+#include "os/process_exit.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -14,10 +16,11 @@ QString noDisplayMessage(const QString &program, const QByteArray &display,
 // a text console, or after the session went), its platform plug-in prints several lines and
 // ends the process with qFatal(), an abort and a core dump. Under this guard Qt's messages are
 // held back: should Qt give up, the one line of noDisplayMessage() is printed instead and the
-// process ends at once with status 1; otherwise passOn() hands the held messages on.
+// process ends at once with status 1 through `exit`; otherwise passOn() hands the held messages
+// on.
 class NoDisplayGuard {
 public:
-    explicit NoDisplayGuard(const QString &program);
+    NoDisplayGuard(const QString &program, ProcessExit &exit);
     ~NoDisplayGuard();
     NoDisplayGuard(const NoDisplayGuard &) = delete;
     NoDisplayGuard &operator=(const NoDisplayGuard &) = delete;

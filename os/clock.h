@@ -21,12 +21,4 @@ public:
                         std::function<void()> fn) = 0;
 };
 
-class SystemClock final : public Clock {
-public:
-    QDateTime localNow() const override;
-    std::chrono::nanoseconds monotonicNow() const override;
-    void callAt(std::chrono::nanoseconds deadline, QObject *context,
-                std::function<void()> fn) override;
-};
-
 } // namespace kojiban

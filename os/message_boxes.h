@@ -20,11 +20,4 @@ public:
     virtual bool ask(QWidget *owner, const QString &text) = 0;
 };
 
-class QtMessageBoxes final : public MessageBoxes {
-public:
-    void inform(QWidget *owner, const QString &text) override;
-    void refuse(QWidget *owner, const QString &text) override;
-    bool ask(QWidget *owner, const QString &text) override;
-};
-
 } // namespace kojiban

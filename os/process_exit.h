@@ -9,9 +9,4 @@ public:
     virtual void end(int status) = 0;
 };
 
-class ImmediateProcessExit final : public ProcessExit {
-public:
-    [[noreturn]] void end(int status) override;
-};
-
 } // namespace kojiban

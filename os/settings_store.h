@@ -1,14 +1,21 @@
 #pragma once
 
-#include "ini_entry.h"
-
 #include <QString>
 
 namespace kojiban {
 
 // What the store holds under a key: missing, one plain text, or something to leave alone (a
 // value that is not one plain text, or a file that is not ours).
-using StoredEntry = IniEntry;
+struct StoredEntry {
+    enum class State {
+        Missing, // no such key in that section
+        Text,    // one plain text
+        Foreign, // present, but a list, a typed value or a form this reader does not know
+    };
+    State state = State::Missing;
+    QString text;
+    bool operator==(const StoredEntry &) const = default;
+};
 
 // The per-user store of the program's one persistent value.
 class SettingsStore {
@@ -17,27 +24,6 @@ public:
     virtual StoredEntry read(const QString &section, const QString &key) = 0;
     // True only when the value has reached the store.
     virtual bool write(const QString &section, const QString &key, const QString &value) = 0;
-};
-
-// An INI file in the user's configuration folder, in the form QSettings reads and writes:
-// $XDG_CONFIG_HOME/<name>/<name>.conf, or ~/.config/... when that variable is not an absolute
-// path. Only a regular text file of modest size is read, and only such a file (or none) is
-// replaced; the read never blocks and never takes more than that size. A write goes to a new
-// file renamed over the old one, and a write that fails leaves nothing new behind.
-class QtSettingsStore final : public SettingsStore {
-public:
-    explicit QtSettingsStore(QString applicationName);
-    StoredEntry read(const QString &section, const QString &key) override;
-    bool write(const QString &section, const QString &key, const QString &value) override;
-    // The file's path as the file system's bytes; empty when there is no absolute place for it.
-    QByteArray path() const;
-    // The same, as text for people.
-    QString fileName() const;
-
-    static constexpr qint64 sizeLimit = 64 * 1024;
-
-private:
-    QString applicationName_;
 };
 
 } // namespace kojiban

@@ -11,9 +11,4 @@ public:
     virtual void open(const QUrl &url) = 0;
 };
 
-class DesktopUrlOpener final : public UrlOpener {
-public:
-    void open(const QUrl &url) override;
-};
-
 } // namespace kojiban

@@ -6,6 +6,7 @@ cd "$1"
 
 # What each folder may include from, besides itself.
 declare -A may_use=(
+    [os/system]="os"
     [os]=""
     [oracle]="os"
     [links]="os"
@@ -15,7 +16,12 @@ declare -A may_use=(
     [ui]=""
     [app]="windows closing oracle links os ui assets"
 )
-folders=(os oracle links closing windows assets ui app) # a subfolder before its parent
+folders=(os/system os oracle links closing windows assets ui app) # a subfolder before its parent
+# The services' real implementations are chosen once, where the program starts; everything else
+# is handed the interfaces.
+declare -A only_in=(
+    [os/system]="app/main.cpp"
+)
 
 folder_of() { # folder_of PATH: the checked folder that PATH lies in
     local folder
@@ -42,6 +48,7 @@ while IFS= read -r file; do
         target=$(folder_of "$included")
         [[ -z $target || $target == "$folder" ]] && continue
         [[ " ${may_use[$folder]} " == *" $target "* ]] && continue
+        [[ " ${only_in[$target]:-} " == *" $file "* ]] && continue
         echo "$file includes $included: $folder may not use $target" >&2
         faults=$((faults + 1))
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]\([^">]*\/[^">]*\)[">].*/\1/p' "$file")

@@ -1,4 +1,4 @@
-#include "os/ini_entry.h"
+#include "os/system/ini_entry.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

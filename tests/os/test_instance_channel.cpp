@@ -1,5 +1,5 @@
-#include "os/instance_channel.h"
-#include "os/instance_lock.h"
+#include "os/system/local_socket_channel.h"
+#include "os/system/user_instance_lock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "os/instance_lock.h"
+#include "os/system/user_instance_lock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "os/message_boxes.h"
+#include "os/system/qt_message_boxes.h"
 
 #include <QApplication>
 #include <QMessageBox>

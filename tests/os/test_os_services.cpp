@@ -1,5 +1,5 @@
-#include "os/random_source.h"
-#include "os/settings_store.h"
+#include "os/system/ini_settings_file.h"
+#include "os/system/mersenne_random_source.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,12 +145,12 @@ void OsServicesTest::seedsFromTheClockDiffer() {
 }
 
 void OsServicesTest::settingsRoundTrip() {
-    QtSettingsStore store(QStringLiteral("kojiban"));
+    IniSettingsFile store(QStringLiteral("kojiban"));
     QCOMPARE(store.fileName(), configFile());
     QCOMPARE(store.read("Settings", "Duration"), StoredEntry{});
     QVERIFY(store.write("Settings", "Duration", QStringLiteral("2026-12-13T10:11:12")));
     const StoredEntry date{StoredEntry::State::Text, QStringLiteral("2026-12-13T10:11:12")};
-    QCOMPARE(QtSettingsStore(QStringLiteral("kojiban")).read("Settings", "Duration"), date);
+    QCOMPARE(IniSettingsFile(QStringLiteral("kojiban")).read("Settings", "Duration"), date);
     QCOMPARE(QSettings(configFile(), QSettings::IniFormat).value("Settings/Duration").toString(),
              date.text);
     QCOMPARE(
@@ -202,7 +202,7 @@ void OsServicesTest::foreignSettingsFileIsLeftAlone() {
     struct stat before {};
     QCOMPARE(lstat(path.constData(), &before), 0);
 
-    QtSettingsStore store(QStringLiteral("kojiban"));
+    IniSettingsFile store(QStringLiteral("kojiban"));
     QCOMPARE(store.read("Settings", "Duration").state, StoredEntry::State::Foreign);
     QVERIFY(!store.write("Settings", "Duration", QStringLiteral("2026-12-13T10:11:12")));
     struct stat after {};
@@ -233,7 +233,7 @@ void OsServicesTest::linkToARegularFileIsFollowed() {
     file.close();
     QVERIFY(QFile::link(elsewhere, configFile()));
 
-    QtSettingsStore store(QStringLiteral("kojiban"));
+    IniSettingsFile store(QStringLiteral("kojiban"));
     QCOMPARE(store.read("Settings", "Duration"),
              (StoredEntry{StoredEntry::State::Text, QStringLiteral("2026-01-01")}));
     QVERIFY(store.write("Settings", "Duration", QStringLiteral("2026-12-13T10:11:12")));
@@ -280,7 +280,7 @@ void OsServicesTest::failedWriteKeepsTheOldFile() {
                 const rlimit none{0, 0};
                 setrlimit(RLIMIT_FSIZE, &none);
             }
-            QtSettingsStore store(QStringLiteral("kojiban"));
+            IniSettingsFile store(QStringLiteral("kojiban"));
             _exit(store.write("Settings", "Duration", QStringLiteral("2026-12-13T10:11:12")) ? 1
                                                                                              : 0);
         }
@@ -295,7 +295,7 @@ void OsServicesTest::failedWriteKeepsTheOldFile() {
                                  onFolder ? FS_APPEND_FL : FS_IMMUTABLE_FL);
         if (!flag.set)
             QSKIP("setting a file attribute needs CAP_LINUX_IMMUTABLE and a file system with them");
-        QtSettingsStore store(QStringLiteral("kojiban"));
+        IniSettingsFile store(QStringLiteral("kojiban"));
         written = store.write("Settings", "Duration", QStringLiteral("2026-12-13T10:11:12"));
     }
     QVERIFY(!written);
@@ -337,7 +337,7 @@ void OsServicesTest::settingsLocation() {
     QDir().mkpath(home->filePath(QStringLiteral("cwd")));
     QDir::setCurrent(home->filePath(QStringLiteral("cwd")));
 
-    QtSettingsStore store(QStringLiteral("kojiban"));
+    IniSettingsFile store(QStringLiteral("kojiban"));
     const QByteArray fileName = store.path();
     const StoredEntry first = store.read("Settings", "Duration");
     const bool written = store.write("Settings", "Duration", QStringLiteral("2026-12-13"));

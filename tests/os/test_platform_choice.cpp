@@ -1,4 +1,4 @@
-#include "os/platform_choice.h"
+#include "os/system/platform_choice.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "app_fixture.h"
-#include "os/vanished_windows.h"
+#include "os/system/vanished_windows.h"
 
 #include <xcb/xcb.h>
 

@@ -1,5 +1,6 @@
-#include "instance_lock.h"
+#include "user_instance_lock.h"
 
+#include "paths.h"
 #include "xdg_home.h"
 
 #include <QFile>
@@ -31,12 +32,6 @@ QString kindOf(mode_t mode) {
 
 QString shown(const QByteArray &path) {
     return QFile::decodeName(path);
-}
-
-// The folder a path lies in.
-QByteArray parentOf(const QByteArray &path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
 // What lies at a path, in words, for a message.
@@ -115,7 +110,7 @@ InstanceLock::Result UserInstanceLock::tryAcquire() {
     for (const QByteArray &folder : {places.runtime, places.shared}) {
         // The runtime folder is the system's to make; ours in /tmp is made when it is needed.
         if (folder == places.shared) {
-            if (!isSafeParent(parentOf(folder), &why)) {
+            if (!isSafeParent(folderOf(folder), &why)) {
                 problems << why;
                 continue;
             }
@@ -144,7 +139,7 @@ InstanceLock::Result UserInstanceLock::tryAcquire() {
     } else {
         // The fallback folder is made only when it is needed.
         const QByteArray &own = places.fallback;
-        ::mkdir(parentOf(own).constData(), 0700);
+        ::mkdir(folderOf(own).constData(), 0700);
         ::mkdir(own.constData(), 0700);
         if (!isPrivateFolder(own, true, &why)) {
             problems << why;

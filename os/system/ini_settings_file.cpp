@@ -1,5 +1,7 @@
-#include "settings_store.h"
+#include "ini_settings_file.h"
 
+#include "ini_entry.h"
+#include "paths.h"
 #include "xdg_home.h"
 
 #include <QFile>
@@ -71,16 +73,12 @@ bool isText(const QByteArray &bytes) {
 std::optional<QByteArray> ourContent(const QByteArray &path) {
     if (path.isEmpty())
         return std::nullopt;
-    const FileBytes file = readRegularFile(path, QtSettingsStore::sizeLimit);
+    const FileBytes file = readRegularFile(path, IniSettingsFile::sizeLimit);
     if (file.state == FileBytes::State::Absent)
         return QByteArray();
     if (file.state == FileBytes::State::Read && isText(file.bytes))
         return file.bytes;
     return std::nullopt;
-}
-
-QByteArray folderOf(const QByteArray &path) {
-    return path.left(path.lastIndexOf('/'));
 }
 
 // Each missing folder on the way, as QDir::mkpath would make them.
@@ -152,10 +150,10 @@ bool replaceFile(const QByteArray &path, const QByteArray &bytes) {
 
 } // namespace
 
-QtSettingsStore::QtSettingsStore(QString applicationName)
+IniSettingsFile::IniSettingsFile(QString applicationName)
     : applicationName_(std::move(applicationName)) {}
 
-QByteArray QtSettingsStore::path() const {
+QByteArray IniSettingsFile::path() const {
     const QByteArray home = xdgHome("XDG_CONFIG_HOME", "/.config").path;
     if (home.isEmpty())
         return {};
@@ -163,18 +161,18 @@ QByteArray QtSettingsStore::path() const {
     return home + '/' + name + '/' + name + ".conf";
 }
 
-QString QtSettingsStore::fileName() const {
+QString IniSettingsFile::fileName() const {
     return QFile::decodeName(path());
 }
 
-StoredEntry QtSettingsStore::read(const QString &section, const QString &key) {
+StoredEntry IniSettingsFile::read(const QString &section, const QString &key) {
     const std::optional<QByteArray> content = ourContent(path());
     if (!content)
         return {StoredEntry::State::Foreign, {}};
     return findIniEntry(*content, section, key);
 }
 
-bool QtSettingsStore::write(const QString &section, const QString &key, const QString &value) {
+bool IniSettingsFile::write(const QString &section, const QString &key, const QString &value) {
     const QByteArray file = path();
     const std::optional<QByteArray> content = ourContent(file);
     if (!content)

@@ -1,6 +1,7 @@
-#include "instance_channel.h"
+#include "local_socket_channel.h"
 
-#include "instance_lock.h"
+#include "paths.h"
+#include "user_instance_lock.h"
 
 #include <QFile>
 #include <QLocalServer>
@@ -92,7 +93,7 @@ QString LocalSocketChannel::path() const {
 void LocalSocketChannel::listen(std::function<void()> comeForward) {
     close();
     const QByteArray held = lock_.path();
-    const QString path = socketPath(held.left(held.lastIndexOf('/')), name_);
+    const QString path = socketPath(folderOf(held), name_);
     if (path.isEmpty())
         return;
     // Only the copy that holds the lock gets here: a socket at this path was left by a copy

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "os/settings_store.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,16 +11,7 @@ namespace kojiban {
 
 // One entry of the INI text that QSettings writes, read and replaced in place, so that a file
 // written by QSettings stays readable and everything else in it survives a write.
-struct IniEntry {
-    enum class State {
-        Missing, // no such key in that section
-        Text,    // one plain text
-        Foreign, // present, but a list, a typed value or a form this reader does not know
-    };
-    State state = State::Missing;
-    QString text;
-    bool operator==(const IniEntry &) const = default;
-};
+using IniEntry = StoredEntry;
 
 // The entry as QSettings would find it: the last one of that key in any block of that section.
 IniEntry findIniEntry(const QByteArray &ini, const QString &section, const QString &key);

@@ -1,4 +1,4 @@
-#include "random_source.h"
+#include "mersenne_random_source.h"
 
 #include <chrono>
 

@@ -1,5 +1,7 @@
 #include "vanished_windows.h"
 
+#include "end_at_once.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
@@ -8,9 +10,7 @@
 
 #include <QtGui/qguiapplication_platform.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 namespace kojiban {
@@ -20,10 +20,8 @@ namespace {
 xcb_connection_t *watchedConnection = nullptr;
 
 void endIfDisplayLost() {
-    if (watchedConnection && xcb_connection_has_error(watchedConnection)) {
-        std::fflush(nullptr);
-        ::_exit(1);
-    }
+    if (watchedConnection && xcb_connection_has_error(watchedConnection))
+        endAtOnce(1);
 }
 
 } // namespace

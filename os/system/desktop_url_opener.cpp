@@ -1,4 +1,4 @@
-#include "url_opener.h"
+#include "desktop_url_opener.h"
 
 #include <QDesktopServices>
 

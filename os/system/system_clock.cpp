@@ -1,4 +1,4 @@
-#include "clock.h"
+#include "system_clock.h"
 
 #include <QTimer>
 

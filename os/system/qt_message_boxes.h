@@ -1,0 +1,14 @@
+#pragma once
+
+#include "os/message_boxes.h"
+
+namespace kojiban {
+
+class QtMessageBoxes final : public MessageBoxes {
+public:
+    void inform(QWidget *owner, const QString &text) override;
+    void refuse(QWidget *owner, const QString &text) override;
+    bool ask(QWidget *owner, const QString &text) override;
+};
+
+} // namespace kojiban

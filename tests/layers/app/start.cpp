@@ -1,0 +1,2 @@
+// Another app file may not.
+#include "os/system/system_clock.h"

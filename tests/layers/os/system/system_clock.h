@@ -1,0 +1,3 @@
+#pragma once
+// An implementation builds on its interface.
+#include "os/clock.h"

@@ -1,0 +1,2 @@
+// A window that makes its own clock.
+#include "os/system/system_clock.h"
