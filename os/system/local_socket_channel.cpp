@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -28,11 +29,16 @@ bool fromThisUser(qintptr descriptor) {
 // A local socket is named by text. A folder whose name does not come back as the same bytes (a
 // home folder named in another encoding) would lead to another place, so there is no socket
 // there: the lock still holds, only a later start cannot bring the running copy forward.
+// A path longer than a Unix socket's address holds (a long home under the cache folder) fits
+// nowhere either.
 QString socketPath(const QByteArray &folder, const QString &name) {
     const QString text = QFile::decodeName(folder);
     if (folder.isEmpty() || QFile::encodeName(text) != folder)
         return {};
-    return text + QLatin1Char('/') + name + QStringLiteral(".socket");
+    const QString path = text + QLatin1Char('/') + name + QStringLiteral(".socket");
+    if (QFile::encodeName(path).size() > LocalSocketChannel::maxPathBytes)
+        return {};
+    return path;
 }
 
 // Waits of the asking copy, which has no window and ends right after.
@@ -87,42 +93,52 @@ LocalSocketChannel::LocalSocketChannel(const UserInstanceLock &lock, QString nam
 LocalSocketChannel::~LocalSocketChannel() = default;
 
 QString LocalSocketChannel::path() const {
-    return server_ ? server_->fullServerName() : QString();
+    return servers_.empty() ? QString() : servers_.front()->fullServerName();
 }
 
 void LocalSocketChannel::listen(std::function<void()> comeForward) {
     close();
-    const QByteArray held = lock_.path();
-    const QString path = socketPath(folderOf(held), name_);
-    if (path.isEmpty())
-        return;
-    // Only the copy that holds the lock gets here: a socket at this path was left by a copy
-    // that ended without closing it.
-    QLocalServer::removeServer(path);
-    auto server = std::make_unique<QLocalServer>();
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    server->setMaxPendingConnections(maxOpen);
-    // Without it the program runs all the same; a later start only cannot bring it forward.
-    if (!server->listen(path))
-        return;
     comeForward_ = std::move(comeForward);
-    connect(server.get(), &QLocalServer::newConnection, this, &LocalSocketChannel::accept);
-    server_ = std::move(server);
+    // In every folder that holds a lock, as a later start may meet this copy in any of them.
+    for (const QByteArray &folder : lock_.heldFolders()) {
+        const QString path = socketPath(folder, name_);
+        if (path.isEmpty())
+            continue;
+        // Only the copy that holds the lock gets here: a socket at this path was left by a
+        // copy that ended without closing it.
+        QLocalServer::removeServer(path);
+        auto server = std::make_unique<QLocalServer>();
+        server->setSocketOptions(QLocalServer::UserAccessOption);
+        server->setMaxPendingConnections(maxOpen);
+        if (!server->listen(path))
+            continue;
+        QLocalServer *listening = server.get();
+        connect(listening, &QLocalServer::newConnection, this,
+                [this, listening] { accept(listening); });
+        servers_.push_back(std::move(server));
+    }
+    // The program runs all the same, but the user should know why a later start will not help.
+    if (servers_.empty() && !lock_.heldFolders().isEmpty())
+        std::fprintf(stderr,
+                     "%s: no place for its socket; a later start cannot bring this "
+                     "copy forward\n",
+                     qPrintable(name_));
 }
 
 void LocalSocketChannel::close() {
-    if (!server_)
+    if (servers_.empty())
         return;
-    // Removes the socket file; the connections still open go with the server.
-    server_->close();
-    server_.reset();
+    // Removes the socket files; the connections still open go with the servers.
+    for (const auto &server : servers_)
+        server->close();
+    servers_.clear();
     for (Connection *connection : open_)
         connection->end();
     open_.clear();
 }
 
-void LocalSocketChannel::accept() {
-    while (QLocalSocket *socket = server_->nextPendingConnection()) {
+void LocalSocketChannel::accept(QLocalServer *server) {
+    while (QLocalSocket *socket = server->nextPendingConnection()) {
         if (!fromThisUser(socket->socketDescriptor())) {
             socket->abort();
             socket->deleteLater();

@@ -17,16 +17,19 @@ namespace kojiban {
 
 class UserInstanceLock;
 
-// A local socket, <name>.socket, beside the instance lock in a folder that only this user can
-// enter, and itself open to this user only; a connection from anyone else is dropped. It takes
-// one request only: these bytes and then the end of the stream. Anything else (other bytes,
-// more bytes, a client that writes nothing or never ends) is dropped, with at most a few bytes
-// read per connection, a few connections open at once, and none kept past `patience`. The
-// program is never held up: all of it runs from the event loop.
+// A local socket, <name>.socket, beside each instance lock in folders that only this user can
+// enter (where its path fits; when it fits nowhere, one line on standard error says so), and itself
+// open to this user only; a connection from anyone else is dropped. It takes one request only:
+// these bytes and then the end of the stream. Anything else (other bytes, more bytes, a client that
+// writes nothing or never ends) is dropped, with at most a few bytes read per connection, a few
+// connections open at once, and none kept past `patience`. The program is never held up: all of it
+// runs from the event loop.
 class LocalSocketChannel final : public QObject, public InstanceChannel {
 public:
     static inline const QByteArray request = QByteArrayLiteral("kojiban come forward\n");
     static constexpr int maxOpen = 8;
+    // What a Unix socket's address holds, less its closing zero.
+    static constexpr qsizetype maxPathBytes = 107;
 
     LocalSocketChannel(const UserInstanceLock &lock, QString name,
                        std::chrono::milliseconds patience = std::chrono::seconds(2));
@@ -34,19 +37,19 @@ public:
     void listen(std::function<void()> comeForward) override;
     void close() override;
     bool askRunningCopy() override;
-    // Where it listens; empty when it does not.
+    // Where it listens first; empty when it does not.
     QString path() const;
 
 private:
     class Connection;
-    void accept();
+    void accept(QLocalServer *server);
     void finish(Connection *connection, bool granted);
 
     const UserInstanceLock &lock_;
     QString name_;
     std::chrono::milliseconds patience_;
     std::function<void()> comeForward_;
-    std::unique_ptr<QLocalServer> server_;
+    std::vector<std::unique_ptr<QLocalServer>> servers_;
     std::vector<Connection *> open_;
 };
 

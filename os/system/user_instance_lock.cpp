@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,15 +35,31 @@ QString shown(const QByteArray &path) {
     return QFile::decodeName(path);
 }
 
+QString ownerName(uid_t uid) {
+    passwd entry{};
+    passwd *found = nullptr;
+    char buffer[1024];
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QStringLiteral("user %1").arg(uid);
+}
+
+// Only the other user or root can take it away, so the user is told it is worked around
+// rather than asked to remove it.
+QString othersThing(const QByteArray &path, const struct stat &info) {
+    return shown(path) + QStringLiteral(" is ") + kindOf(info.st_mode) +
+           QStringLiteral(" of another user, ") + ownerName(info.st_uid) +
+           QStringLiteral("; Kojiban works around it");
+}
+
 // What lies at a path, in words, for a message.
 QString describe(const QByteArray &path) {
     struct stat info {};
     if (::lstat(path.constData(), &info) != 0)
         return shown(path) + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno));
-    QString text = shown(path) + QStringLiteral(" is ") + kindOf(info.st_mode);
-    if (S_ISREG(info.st_mode) && info.st_uid != ::geteuid())
-        text += QStringLiteral(" of another user");
-    return text;
+    if (info.st_uid != ::geteuid())
+        return othersThing(path, info);
+    return shown(path) + QStringLiteral(" is ") + kindOf(info.st_mode);
 }
 
 // A folder only this user can enter: ours, and closed to everybody else. `follow`: a link to
@@ -50,6 +67,15 @@ QString describe(const QByteArray &path) {
 bool isPrivateFolder(const QByteArray &path, bool follow, QString *why) {
     struct stat info {};
     const int status = follow ? ::stat(path.constData(), &info) : ::lstat(path.constData(), &info);
+    if (status != 0 && errno == ENOENT) {
+        *why = shown(path) + QStringLiteral(" is missing");
+        return false;
+    }
+    struct stat here {};
+    if (status == 0 && ::lstat(path.constData(), &here) == 0 && here.st_uid != ::geteuid()) {
+        *why = othersThing(path, here);
+        return false;
+    }
     if (status != 0 || !S_ISDIR(info.st_mode)) {
         *why = shown(path) + QStringLiteral(" is not a folder");
         return false;
@@ -104,32 +130,42 @@ InstanceLock::Result UserInstanceLock::tryAcquire() {
     drop(false);
     ownFolders_.clear();
     problem_.clear();
+    madeShared_.clear();
     QStringList problems;
     QString why;
     const LockPlaces places = lockPlacesFor(name_, ::geteuid(), root_);
+    // The runtime folder comes and goes with the user's sessions, so two starts meet for sure
+    // only where the shared folder is the same for both. Where it cannot be used (another user
+    // took its name first) or has only just been made (what was in the way went away since an
+    // earlier start), the fallback is locked as well, which every such start shares.
+    bool alsoFallback = false;
     for (const QByteArray &folder : {places.runtime, places.shared}) {
+        const bool shared = folder == places.shared;
         // The runtime folder is the system's to make; ours in /tmp is made when it is needed.
-        if (folder == places.shared) {
+        if (shared) {
             if (!isSafeParent(folderOf(folder), &why)) {
                 problems << why;
+                alsoFallback = true;
                 continue;
             }
-            ::mkdir(folder.constData(), 0700);
+            if (::mkdir(folder.constData(), 0700) == 0) {
+                alsoFallback = true;
+                madeShared_ = folder;
+            }
         }
         if (!isPrivateFolder(folder, false, &why)) {
             problems << why;
+            alsoFallback = alsoFallback || shared;
             continue;
         }
         ownFolders_ << folder;
         const auto result = lockIn(folder, &problems);
-        if (result == Result::HeldByCopy) {
-            // Not ours to keep: whatever this start took is given back as it was.
-            drop(false);
-            ownFolders_.move(ownFolders_.size() - 1, 0);
-            return Result::HeldByCopy;
-        }
+        if (result == Result::HeldByCopy)
+            return refused();
+        if (!result && shared)
+            alsoFallback = true;
     }
-    if (!held_.empty())
+    if (!held_.empty() && !alsoFallback)
         return Result::Acquired;
 
     // The system places are always named; only the fallback may be missing from the environment.
@@ -145,10 +181,15 @@ InstanceLock::Result UserInstanceLock::tryAcquire() {
             problems << why;
         } else {
             ownFolders_ << own;
-            if (const auto result = lockIn(own, &problems))
-                return *result;
+            const auto result = lockIn(own, &problems);
+            if (result == Result::HeldByCopy)
+                return refused();
+            if (result)
+                return Result::Acquired;
         }
     }
+    if (!held_.empty())
+        return Result::Acquired;
     problem_ = QStringLiteral("Kojiban cannot tell whether it is already running, because "
                               "something is in the way of its lock file:\n") +
                problems.join(QLatin1Char('\n')) +
@@ -157,6 +198,21 @@ InstanceLock::Result UserInstanceLock::tryAcquire() {
                                          "desktop session, so that it can tell again.")
                         : QStringLiteral("Remove what is in the way so that it can tell again."));
     return Result::Unavailable;
+}
+
+InstanceLock::Result UserInstanceLock::refused() {
+    // Not ours to keep: whatever this start took is given back as it was. A shared folder it
+    // made goes too, so that the next start also finds it new and meets the running copy in
+    // the fallback.
+    if (!madeShared_.isEmpty()) {
+        for (const Held &lock : held_)
+            if (folderOf(lock.path) == madeShared_)
+                ::unlink(lock.path.constData());
+        ::rmdir(madeShared_.constData());
+    }
+    drop(false);
+    ownFolders_.move(ownFolders_.size() - 1, 0);
+    return Result::HeldByCopy;
 }
 
 std::optional<InstanceLock::Result> UserInstanceLock::lockIn(const QByteArray &folder,
@@ -197,6 +253,13 @@ std::optional<InstanceLock::Result> UserInstanceLock::lockIn(const QByteArray &f
     }
     *problems << shown(path) + QStringLiteral(" keeps changing");
     return std::nullopt;
+}
+
+QByteArrayList UserInstanceLock::heldFolders() const {
+    QByteArrayList folders;
+    for (const Held &lock : held_)
+        folders << folderOf(lock.path);
+    return folders;
 }
 
 void UserInstanceLock::release() {

@@ -11,7 +11,7 @@
 namespace kojiban {
 
 // Where the locks of one user lie, as the file system's bytes. `runtime` and `shared` are both
-// taken, in this order; `fallback` only when neither can be used.
+// taken, in this order; `fallback` too when `shared` cannot be used or was just made.
 struct LockPlaces {
     QByteArray runtime;
     QByteArray shared;
@@ -25,15 +25,16 @@ struct LockPlaces {
 // or sudo -u, from ssh or cron, with XDG_RUNTIME_DIR set, unset or pointing elsewhere, meets
 // the same lock as a start from the desktop. Both are taken because the runtime folder comes
 // and goes with the user's sessions, and the one in /tmp may be taken by another user before
-// us. Only where neither is usable does the private folder under the user's cache folder
-// serve. `root` is "/" for the program; the tests give a folder of their own.
+// us; then the private folder under the user's cache folder is taken as well, so that any two
+// starts meet in one lock whatever lies in /tmp and whether the runtime folder is there. `root` is
+// "/" for the program; the tests give a folder of their own.
 LockPlaces lockPlacesFor(const QString &name, uint uid, const QByteArray &root);
 
 // An exclusive flock() on <name>.lock in every usable place of lockPlacesFor(). The kernel drops
 // the lock with the process that holds it, so a copy that crashed or was killed never keeps the
 // next one out. Something else at the lock path (a directory, a FIFO, a link, another user's
 // file) is never opened as a lock: that place is skipped, and only when none is usable is it
-// reported.
+// reported; a thing of another user is named with its owner, as worked around.
 class UserInstanceLock final : public InstanceLock {
 public:
     explicit UserInstanceLock(QString name, QByteArray root = QByteArrayLiteral("/"));
@@ -43,6 +44,8 @@ public:
     void release() override;
     // Where the lock is held first, as the file system's bytes; empty when it is not.
     QByteArray path() const { return held_.empty() ? QByteArray() : held_.front().path; }
+    // The folders of every lock held, in the order they were taken.
+    QByteArrayList heldFolders() const;
     // The private folders of this user that the last tryAcquire() found, the one where it met a
     // running copy first: where that copy can be reached.
     QByteArrayList ownFolders() const { return ownFolders_; }
@@ -52,6 +55,7 @@ private:
         QByteArray path;
         int fd;
     };
+    Result refused();
     // Nothing when this folder gives no answer; the reason is added to `problems`.
     std::optional<Result> lockIn(const QByteArray &folder, QStringList *problems);
     void drop(bool removeFiles);
@@ -60,6 +64,7 @@ private:
     QByteArray root_;
     QString problem_;
     QByteArrayList ownFolders_;
+    QByteArray madeShared_; // the shared folder, when this start made it
     std::vector<Held> held_;
 };
 

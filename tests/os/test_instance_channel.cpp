@@ -6,6 +6,7 @@
 #include <QLocalSocket>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <filesystem>
@@ -34,6 +35,8 @@ private slots:
     void closeRemovesTheSocket();
     void onlyThisUserGetsIn();
     void noSocketWhereTheFolderIsNotText();
+    void socketPathTooLongForTheFallback_data();
+    void socketPathTooLongForTheFallback();
 
 private:
     std::unique_ptr<QTemporaryDir> temp;
@@ -332,6 +335,71 @@ void InstanceChannelTest::noSocketWhereTheFolderIsNotText() {
     QCOMPARE(later.tryAcquire(), InstanceLock::Result::HeldByCopy);
     QVERIFY(!LocalSocketChannel(later, QStringLiteral("kojiban")).askRunningCopy());
     QCOMPARE(calls, 0);
+}
+
+// What `run` writes on standard error.
+static QByteArray standardErrorOf(const std::function<void()> &run) {
+    QTemporaryFile file;
+    if (!file.open())
+        return "(no file for standard error)";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    dup2(file.handle(), 2);
+    run();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    ::close(saved);
+    file.seek(0);
+    return file.readAll();
+}
+
+// A home so long that a socket under the cache folder would not fit a Unix socket's address:
+// the running copy listens where it fits, or says on standard error that it cannot be reached.
+void InstanceChannelTest::socketPathTooLongForTheFallback_data() {
+    QTest::addColumn<bool>("runtime");    // the runtime folder is there
+    QTest::addColumn<int>("homeLength");  // bytes in the home's path
+    QTest::addColumn<QString>("listens"); // runtime, fallback, none
+    // In /tmp the other user's file keeps the shared folder out of use.
+    QTest::newRow("long home, runtime folder there") << true << 100 << "runtime";
+    QTest::newRow("long home, fallback alone") << false << 100 << "none";
+    QTest::newRow("short home, fallback alone") << false << 40 << "fallback";
+}
+
+void InstanceChannelTest::socketPathTooLongForTheFallback() {
+    QFETCH(bool, runtime);
+    QFETCH(int, homeLength);
+    QFETCH(QString, listens);
+    QString home = temp->filePath(QStringLiteral("h"));
+    QVERIFY(home.size() <= homeLength);
+    home += QString(homeLength - home.size(), QLatin1Char('h'));
+    QVERIFY(QDir().mkpath(home));
+    qputenv("HOME", QFile::encodeName(home));
+    const QString uid = QString::number(geteuid());
+    if (!runtime)
+        QVERIFY(QDir(root() + QStringLiteral("/run/user/") + uid).removeRecursively());
+    QFile squat(root() + QStringLiteral("/tmp/kojiban-") + uid);
+    QVERIFY(squat.open(QIODevice::WriteOnly));
+    squat.close();
+
+    lock = newLock();
+    QCOMPARE(lock->tryAcquire(), InstanceLock::Result::Acquired);
+    channel = std::make_unique<LocalSocketChannel>(*lock, QStringLiteral("kojiban"), 2s);
+    const QByteArray said = standardErrorOf([this] { channel->listen([this] { ++calls; }); });
+    const QString expected = listens == "runtime"    ? root() + QStringLiteral("/run/user/") + uid
+                             : listens == "fallback" ? home + QStringLiteral("/.cache/kojiban")
+                                                     : QString();
+    QCOMPARE(channel->path(),
+             expected.isEmpty() ? QString() : expected + QStringLiteral("/kojiban.socket"));
+    QCOMPARE(said, expected.isEmpty() ? QByteArray("kojiban: no place for its socket; a later "
+                                                   "start cannot bring this copy forward\n")
+                                      : QByteArray());
+
+    auto later = newLock();
+    QCOMPARE(later->tryAcquire(), InstanceLock::Result::HeldByCopy);
+    QCOMPARE(LocalSocketChannel(*later, QStringLiteral("kojiban")).askRunningCopy(),
+             !expected.isEmpty());
+    if (!expected.isEmpty())
+        QTRY_COMPARE(calls, 1);
 }
 
 QTEST_GUILESS_MAIN(InstanceChannelTest)

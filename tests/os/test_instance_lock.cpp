@@ -28,6 +28,8 @@ private slots:
     void placesThatCannotBeUsed();
     void runtimeFolderComesAndGoes_data();
     void runtimeFolderComesAndGoes();
+    void anotherUserSquatsTheSharedFolder_data();
+    void anotherUserSquatsTheSharedFolder();
     void oddThingsAtTheLockPath_data();
     void oddThingsAtTheLockPath();
     void foldersNamedInAnotherEncoding_data();
@@ -294,6 +296,80 @@ void InstanceLockTest::runtimeFolderComesAndGoes() {
     QCOMPARE(second->tryAcquire(), InstanceLock::Result::HeldByCopy);
 }
 
+// Another user (or their program) takes /tmp/kojiban-<uid> before us: whatever they put there
+// and whether the runtime folder is there at either start, only one copy runs. As root the
+// squat is theirs; otherwise it is unusable by its kind or by being open to others.
+void InstanceLockTest::anotherUserSquatsTheSharedFolder_data() {
+    QTest::addColumn<QString>("squat");
+    QTest::addColumn<QString>("runtime");  // there, appears, goes: between the first two starts
+    QTest::addColumn<bool>("squatLeaves"); // taken away between the first two starts
+    for (const char *squat : {"folder", "link", "file", "FIFO"})
+        for (const char *runtime : {"there", "appears", "goes"})
+            QTest::addRow("%s, runtime folder %s", squat, runtime)
+                << QString::fromLatin1(squat) << QString::fromLatin1(runtime) << false;
+    QTest::newRow("folder taken away, runtime folder appears") << "folder"
+                                                               << "appears" << true;
+    QTest::newRow("file taken away, runtime folder goes") << "file"
+                                                          << "goes" << true;
+}
+
+void InstanceLockTest::anotherUserSquatsTheSharedFolder() {
+    QFETCH(QString, squat);
+    QFETCH(QString, runtime);
+    QFETCH(bool, squatLeaves);
+    const bool root = geteuid() == 0;
+    const QString linked = temp->filePath(QStringLiteral("linked"));
+    makeFolder(linked, 0700);
+    const QByteArray path = QFile::encodeName(sharedFolder());
+    if (squat == "folder") {
+        makeFolder(sharedFolder(), root ? 0700 : 0755);
+    } else if (squat == "link") {
+        QVERIFY(QFile::link(linked, sharedFolder()));
+    } else if (squat == "file") {
+        QFile file(sharedFolder());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else {
+        QCOMPARE(mkfifo(path.constData(), 0666), 0);
+    }
+    if (root)
+        QCOMPARE(lchown(path.constData(), 65534, 65534), 0);
+    struct stat before {};
+    QCOMPARE(lstat(path.constData(), &before), 0);
+    if (runtime == "appears")
+        QVERIFY(QDir(runtimeFolder()).removeRecursively());
+
+    auto first = newLock();
+    QCOMPARE(first->tryAcquire(), InstanceLock::Result::Acquired);
+    if (runtime == "appears")
+        makeFolder(runtimeFolder(), 0700);
+    else if (runtime == "goes")
+        QVERIFY(QDir(runtimeFolder()).removeRecursively());
+    if (squatLeaves)
+        QVERIFY(squat == "folder" ? QDir(sharedFolder()).removeRecursively()
+                                  : QFile::remove(sharedFolder()));
+
+    auto second = newLock();
+    QCOMPARE(second->tryAcquire(), InstanceLock::Result::HeldByCopy);
+    auto third = newLock();
+    QCOMPARE(third->tryAcquire(), InstanceLock::Result::HeldByCopy);
+    first->release();
+    QCOMPARE(second->tryAcquire(), InstanceLock::Result::Acquired);
+    QCOMPARE(third->tryAcquire(), InstanceLock::Result::HeldByCopy);
+    QCOMPARE(first->tryAcquire(), InstanceLock::Result::HeldByCopy);
+
+    // What the other user put there is left as it was, and nothing of ours went through it.
+    QVERIFY(QDir(linked).isEmpty());
+    if (!squatLeaves) {
+        struct stat after {};
+        QCOMPARE(lstat(path.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        QCOMPARE(after.st_uid, before.st_uid);
+        if (squat == "folder")
+            QVERIFY(QDir(sharedFolder()).isEmpty());
+    }
+}
+
 // Whatever lies at the lock path, every copy still finds the one that runs, none waits, and
 // the thing in the way stays as it was.
 void InstanceLockTest::oddThingsAtTheLockPath_data() {
@@ -428,31 +504,46 @@ void InstanceLockTest::foldersNamedInAnotherEncoding() {
 }
 
 // With no usable place at all the program is not kept out, and the user is told what is in
-// the way and where, and which folder the environment does not name when that matters.
+// the way and where, and which folder the environment does not name when that matters. What
+// another user put in /tmp is named with its owner, once, as worked around: only they or root
+// could take it away.
 void InstanceLockTest::noPlaceForALockIsExplained_data() {
     QTest::addColumn<QByteArray>("home"); // "-": unset
-    QTest::addColumn<QString>("last");    // the last line about the fallback, and the advice
-    QTest::newRow("things in the way")
-        << QByteArray("@/home")
-        << QStringLiteral("@/home/.cache/kojiban is not a folder\nKojiban starts all the same. "
-                          "Remove what is in the way so that it can tell again.");
+    QTest::addColumn<bool>("runtimeMissing");
+    QTest::addColumn<bool>("sharedTheirs"); // only as root
+    QTest::addColumn<QString>("last");      // the last line about the fallback, and the advice
+    const QString tryAgain = QStringLiteral("@/home/.cache/kojiban is not a folder\nKojiban "
+                                            "starts all the same. Remove what is in the way so "
+                                            "that it can tell again.");
+    QTest::newRow("things in the way") << QByteArray("@/home") << false << false << tryAgain;
+    QTest::newRow("no runtime folder") << QByteArray("@/home") << true << false << tryAgain;
+    if (geteuid() == 0)
+        QTest::newRow("another user's file in /tmp")
+            << QByteArray("@/home") << true << true << tryAgain;
     const QString advice = QStringLiteral("\nKojiban starts all the same. Remove what is in the "
                                           "way, or start it from your desktop session, so that "
                                           "it can tell again.");
-    QTest::newRow("no home") << QByteArray("-")
+    QTest::newRow("no home") << QByteArray("-") << false << false
                              << QStringLiteral("HOME (your home folder) is not set") + advice;
     QTest::newRow("relative home")
-        << QByteArray("home")
+        << QByteArray("home") << false << false
         << QStringLiteral("HOME (your home folder) is not an absolute path: home") + advice;
 }
 
 void InstanceLockTest::noPlaceForALockIsExplained() {
     QFETCH(QByteArray, home);
+    QFETCH(bool, runtimeMissing);
+    QFETCH(bool, sharedTheirs);
     QFETCH(QString, last);
-    QVERIFY(QDir().mkdir(runtimeFolder() + QStringLiteral("/kojiban.lock")));
+    if (runtimeMissing)
+        QVERIFY(QDir(runtimeFolder()).removeRecursively());
+    else
+        QVERIFY(QDir().mkdir(runtimeFolder() + QStringLiteral("/kojiban.lock")));
     QFile squatter(sharedFolder());
     QVERIFY(squatter.open(QIODevice::WriteOnly));
     squatter.close();
+    if (sharedTheirs)
+        QCOMPARE(chown(QFile::encodeName(sharedFolder()).constData(), 65534, 65534), 0);
     QDir().mkpath(temp->filePath(QStringLiteral("home/.cache")));
     QFile blocker(fallbackFolder());
     QVERIFY(blocker.open(QIODevice::WriteOnly));
@@ -466,12 +557,17 @@ void InstanceLockTest::noPlaceForALockIsExplained() {
 
     auto lock = newLock();
     QCOMPARE(lock->tryAcquire(), InstanceLock::Result::Unavailable);
+    const QString runtimeLine =
+        runtimeFolder() + (runtimeMissing ? QStringLiteral(" is missing\n")
+                                          : QStringLiteral("/kojiban.lock is a folder\n"));
+    const QString sharedLine =
+        sharedFolder() + (sharedTheirs ? QStringLiteral(" is a file of another user, nobody; "
+                                                        "Kojiban works around it\n")
+                                       : QStringLiteral(" is not a folder\n"));
     QCOMPARE(lock->problem(),
              QStringLiteral("Kojiban cannot tell whether it is already running, because "
                             "something is in the way of its lock file:\n") +
-                 runtimeFolder() + QStringLiteral("/kojiban.lock is a folder\n") + sharedFolder() +
-                 QStringLiteral(" is not a folder\n") +
-                 last.replace(QLatin1Char('@'), temp->path()));
+                 runtimeLine + sharedLine + last.replace(QLatin1Char('@'), temp->path()));
 }
 
 QTEST_GUILESS_MAIN(InstanceLockTest)
