@@ -98,13 +98,15 @@ void Application::start() {
     switch (services_.instanceLock.tryAcquire()) {
     case InstanceLock::Result::Acquired:
         // From here on, so that a later start also finds the update reminder's question.
-        services_.instanceChannel.listen([this] { comeForward(); });
+        services_.instanceChannel.listen(
+            [this](const UserActivation &activation) { comeForward(activation); });
         break;
     case InstanceLock::Result::HeldByCopy:
         // No window of this copy is shown: the box is a window of its own. Once the user has
         // read it, the copy they are looking for comes forward.
         services_.messages.inform(nullptr, QStringLiteral("Application is already running"));
-        services_.instanceChannel.askRunningCopy();
+        // Read after the answer: its time is the user's most recent action.
+        services_.instanceChannel.askRunningCopy(services_.activation.ofThisStart());
         quit();
         return;
     case InstanceLock::Result::Unavailable:
@@ -225,7 +227,7 @@ QWidget *Application::windowInUse() const {
     return nullptr;
 }
 
-void Application::comeForward() {
+void Application::comeForward(const UserActivation &activation) {
     QWidget *target = windowInUse();
     if (!target)
         return;
@@ -240,7 +242,9 @@ void Application::comeForward() {
         window->raise();
     }
     // Activation gives the keyboard back to the control that had it, as switching back to a
-    // program does: no field is entered or left.
+    // program does: no field is entered or left. The later start's time of the user's answer
+    // goes first, as a manager may refuse the older time of Qt's own request.
+    services_.activation.activate(target, activation);
     target->activateWindow();
     // Where the window system does not let a program take the keyboard (a Wayland compositor,
     // without a token from the user's action), the user is asked to look instead.

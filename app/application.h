@@ -47,7 +47,7 @@ public:
 
     // A later start asks for the window the user was on: restored, raised and activated, and
     // nothing else changed.
-    void comeForward();
+    void comeForward(const UserActivation &activation);
     // How long the window system has to hand over the keyboard before the user is asked to look.
     static constexpr std::chrono::milliseconds attentionDelay{500};
 

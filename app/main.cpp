@@ -12,6 +12,7 @@
 #include "os/system/system_clock.h"
 #include "os/system/user_instance_lock.h"
 #include "os/system/vanished_windows.h"
+#include "os/system/xcb_window_activation.h"
 #include "ui/identity.h"
 #include "ui/window_setup.h"
 
@@ -36,7 +37,13 @@ int main(int argc, char *argv[]) {
     kojiban::ImmediateProcessExit processExit;
     kojiban::NoDisplayGuard noDisplay(
         kojiban::programName(argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString()), processExit);
+    // Qt reads and clears these as it starts; the running copy may need the one for this start.
+    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
+    const QByteArray activationToken = qgetenv("XDG_ACTIVATION_TOKEN");
     QApplication qtApp(argc, argv);
+    kojiban::XcbWindowActivation activation(
+        QGuiApplication::platformName() == QLatin1String("xcb") ? startupId : activationToken);
+    qtApp.installNativeEventFilter(&activation);
     noDisplay.passOn();
     if (platformRequested)
         qunsetenv("QT_QPA_PLATFORM");
@@ -61,8 +68,9 @@ int main(int argc, char *argv[]) {
         programName, testRoot.startsWith('/') ? testRoot : QByteArrayLiteral("/"));
     kojiban::LocalSocketChannel instanceChannel(instanceLock, programName);
     kojiban::QtMessageBoxes messages;
-    kojiban::Services services{urls,         settings,        clock,    random,
-                               instanceLock, instanceChannel, messages, processExit};
+    kojiban::Services services{urls,     settings,     clock,
+                               random,   instanceLock, instanceChannel,
+                               messages, processExit,  activation};
 
     kojiban::Application app(services);
     app.start();

@@ -8,6 +8,7 @@
 #include "random_source.h"
 #include "settings_store.h"
 #include "url_opener.h"
+#include "window_activation.h"
 
 namespace kojiban {
 
@@ -21,6 +22,7 @@ struct Services {
     InstanceChannel &instanceChannel;
     MessageBoxes &messages;
     ProcessExit &processExit;
+    WindowActivation &activation;
 };
 
 } // namespace kojiban

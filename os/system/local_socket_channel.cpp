@@ -41,6 +41,29 @@ QString socketPath(const QByteArray &folder, const QString &name) {
     return path;
 }
 
+QByteArray base() {
+    return LocalSocketChannel::request.chopped(1);
+}
+
+bool isToken(const QByteArray &token) {
+    return !token.isEmpty() && token.size() <= LocalSocketChannel::maxTokenBytes &&
+           std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c < 0x7f; });
+}
+
+// Whether what came so far may still grow into a request: judged before the client ends, so
+// that no more than the longest request is ever read.
+bool mayBeRequest(const QByteArray &got) {
+    if (got.size() <= base().size())
+        return base().startsWith(got);
+    if (!got.startsWith(base()) || got.size() > LocalSocketChannel::maxRequestBytes)
+        return false;
+    const qsizetype end = got.indexOf('\n');
+    if (end >= 0 && end != got.size() - 1)
+        return false;
+    const QByteArray fields = got.mid(base().size(), end < 0 ? -1 : end - base().size());
+    return std::all_of(fields.begin(), fields.end(), [](char c) { return c >= ' ' && c < 0x7f; });
+}
+
 // Waits of the asking copy, which has no window and ends right after.
 constexpr int askTimeoutMs = 500;
 
@@ -54,22 +77,23 @@ public:
         , channel_(channel)
         , socket_(socket) {
         socket->setParent(this);
-        // Never more than one byte past the request is taken in.
-        socket->setReadBufferSize(request.size() + 1);
+        // Never more than one byte past the longest request is taken in.
+        socket->setReadBufferSize(maxRequestBytes + 1);
         connect(socket, &QLocalSocket::readyRead, this, [this] { take(false); });
         connect(socket, &QLocalSocket::disconnected, this, [this] { take(true); });
         connect(socket, &QLocalSocket::errorOccurred, this, [this] { take(true); });
-        QTimer::singleShot(channel.patience_, this, [this] { channel_.finish(this, false); });
+        QTimer::singleShot(channel.patience_, this,
+                           [this] { channel_.finish(this, std::nullopt); });
     }
 
     // Reads what came; judges it once the client has ended, or as soon as it cannot be the
     // request any more.
     void take(bool ended) {
-        got_ += socket_->read(request.size() + 1 - got_.size());
-        if (!request.startsWith(got_))
-            channel_.finish(this, false);
+        got_ += socket_->read(maxRequestBytes + 1 - got_.size());
+        if (!mayBeRequest(got_))
+            channel_.finish(this, std::nullopt);
         else if (ended || socket_->state() != QLocalSocket::ConnectedState)
-            channel_.finish(this, got_ == request);
+            channel_.finish(this, parseRequest(got_));
     }
 
     void end() {
@@ -96,7 +120,51 @@ QString LocalSocketChannel::path() const {
     return servers_.empty() ? QString() : servers_.front()->fullServerName();
 }
 
-void LocalSocketChannel::listen(std::function<void()> comeForward) {
+QByteArray LocalSocketChannel::requestFor(const UserActivation &activation) {
+    QByteArray bytes = base();
+    if (activation.userTime != 0)
+        bytes += " time=" + QByteArray::number(activation.userTime);
+    // A token that could not be read back is left out; the request still counts.
+    if (isToken(activation.token))
+        bytes += " token=" + activation.token;
+    return bytes + '\n';
+}
+
+std::optional<UserActivation> LocalSocketChannel::parseRequest(const QByteArray &bytes) {
+    if (bytes.size() > maxRequestBytes || !bytes.startsWith(base()) || !bytes.endsWith('\n'))
+        return std::nullopt;
+    QByteArray rest = bytes.mid(base().size()).chopped(1);
+    UserActivation activation;
+    const QByteArray time(" time=");
+    if (rest.startsWith(time)) {
+        qsizetype end = rest.indexOf(' ', time.size());
+        if (end < 0)
+            end = rest.size();
+        const QByteArray digits = rest.mid(time.size(), end - time.size());
+        bool number = false;
+        const qulonglong value = digits.toULongLong(&number);
+        // One way to write each number: digits only, no leading zero, no zero.
+        if (!number || digits.size() > 10 || digits.front() < '1' || digits.front() > '9' ||
+            !std::all_of(digits.begin(), digits.end(),
+                         [](char c) { return c >= '0' && c <= '9'; }) ||
+            value > 0xffffffffULL)
+            return std::nullopt;
+        activation.userTime = quint32(value);
+        rest = rest.mid(end);
+    }
+    const QByteArray token(" token=");
+    if (rest.startsWith(token)) {
+        activation.token = rest.mid(token.size());
+        if (!isToken(activation.token))
+            return std::nullopt;
+        rest.clear();
+    }
+    if (!rest.isEmpty())
+        return std::nullopt;
+    return activation;
+}
+
+void LocalSocketChannel::listen(std::function<void(const UserActivation &)> comeForward) {
     close();
     comeForward_ = std::move(comeForward);
     // In every folder that holds a lock, as a later start may meet this copy in any of them.
@@ -147,24 +215,24 @@ void LocalSocketChannel::accept(QLocalServer *server) {
         // A crowd of clients that say nothing never keeps out one that does: the one waiting
         // longest makes room.
         if (open_.size() >= maxOpen)
-            finish(open_.front(), false);
+            finish(open_.front(), std::nullopt);
         auto *connection = new Connection(*this, socket);
         open_.push_back(connection);
         connection->take(false);
     }
 }
 
-void LocalSocketChannel::finish(Connection *connection, bool granted) {
+void LocalSocketChannel::finish(Connection *connection, std::optional<UserActivation> granted) {
     const auto found = std::find(open_.begin(), open_.end(), connection);
     if (found == open_.end())
         return; // judged already
     open_.erase(found);
     connection->end();
     if (granted && comeForward_)
-        comeForward_();
+        comeForward_(*granted);
 }
 
-bool LocalSocketChannel::askRunningCopy() {
+bool LocalSocketChannel::askRunningCopy(const UserActivation &activation) {
     for (const QByteArray &folder : lock_.ownFolders()) {
         const QString path = socketPath(folder, name_);
         if (path.isEmpty())
@@ -173,7 +241,7 @@ bool LocalSocketChannel::askRunningCopy() {
         socket.connectToServer(path);
         if (!socket.waitForConnected(askTimeoutMs))
             continue;
-        socket.write(request);
+        socket.write(requestFor(activation));
         const bool sent = socket.waitForBytesWritten(askTimeoutMs) || socket.bytesToWrite() == 0;
         socket.disconnectFromServer();
         if (socket.state() != QLocalSocket::UnconnectedState)

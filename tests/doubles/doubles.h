@@ -86,19 +86,22 @@ class FakeInstanceChannel final : public InstanceChannel {
 public:
     explicit FakeInstanceChannel(const FakeInstanceLock &lock)
         : lock_(lock) {}
-    void listen(std::function<void()> onRequest) override {
+    void listen(std::function<void(const UserActivation &)> onRequest) override {
         listening = true;
-        comeForward = std::move(onRequest);
+        onRequest_ = std::move(onRequest);
     }
+    // A later start's request, as the channel hands it on.
+    void comeForward(const UserActivation &activation = {}) { onRequest_(activation); }
     void close() override {
         listening = false;
         closedWithLockHeld = lock_.held;
     }
-    bool askRunningCopy() override {
+    bool askRunningCopy(const UserActivation &activation) override {
         ++asked;
+        sent = activation;
         return reachable;
     }
-    std::function<void()> comeForward;
+    UserActivation sent;
     bool listening = false;
     bool closedWithLockHeld = false;
     bool reachable = true;
@@ -106,6 +109,18 @@ public:
 
 private:
     const FakeInstanceLock &lock_;
+    std::function<void(const UserActivation &)> onRequest_;
+};
+
+// Hands out `current`; records each window it was asked to activate, with what came with it.
+class RecordingWindowActivation final : public WindowActivation {
+public:
+    UserActivation ofThisStart() const override { return current; }
+    void activate(QWidget *window, const UserActivation &activation) override {
+        activated.append({window, activation});
+    }
+    UserActivation current;
+    QList<std::pair<QWidget *, UserActivation>> activated;
 };
 
 class ScriptedMessageBoxes final : public MessageBoxes {
@@ -142,8 +157,9 @@ struct FakeServices {
     FakeInstanceChannel instanceChannel{instanceLock};
     ScriptedMessageBoxes messages;
     RecordingProcessExit processExit;
-    Services services{urls,         settings,        clock,    random,
-                      instanceLock, instanceChannel, messages, processExit};
+    RecordingWindowActivation activation;
+    Services services{urls,     settings,    clock,     random, instanceLock, instanceChannel,
+                      messages, processExit, activation};
 };
 
 } // namespace kojiban::test

@@ -27,6 +27,8 @@ private slots:
     void cleanup();
     void requestHandling_data();
     void requestHandling();
+    void activationIsHandedOver_data();
+    void activationIsHandedOver();
     void silentCrowdKeepsNobodyOut();
     void laterStartAsksTheRunningCopy();
     void socketOfAKilledCopyIsTakenOver();
@@ -43,6 +45,7 @@ private:
     std::unique_ptr<UserInstanceLock> lock;
     std::unique_ptr<LocalSocketChannel> channel;
     int calls = 0;
+    UserActivation received;
 
     QString root() const { return temp->filePath(QStringLiteral("root")); }
     QString socketPath() const {
@@ -58,7 +61,10 @@ private:
         lock = newLock();
         QCOMPARE(lock->tryAcquire(), InstanceLock::Result::Acquired);
         channel = std::make_unique<LocalSocketChannel>(*lock, QStringLiteral("kojiban"), patience);
-        channel->listen([this] { ++calls; });
+        channel->listen([this](const UserActivation &activation) {
+            ++calls;
+            received = activation;
+        });
         QCOMPARE(channel->path(), socketPath());
     }
 };
@@ -111,6 +117,40 @@ void InstanceChannelTest::requestHandling_data() {
     QTest::newRow("a long stream") << QList<QByteArray>{QByteArray(4 << 20, 'k')} << false << 0;
     QTest::newRow("the request, then a long stream")
         << QList<QByteArray>{request, QByteArray(4 << 20, 'k')} << false << 0;
+
+    // With the later start's activation: the fields, each once, in their order, bounded.
+    const QByteArray head("kojiban come forward");
+    const auto with = [&](const QByteArray &fields) {
+        return QList<QByteArray>{head + fields + '\n'};
+    };
+    const QByteArray longest(LocalSocketChannel::maxTokenBytes, 'x');
+    QTest::newRow("with a time") << with(" time=12345") << true << 1;
+    QTest::newRow("with a token") << with(" token=host-1-2_TIME9") << true << 1;
+    QTest::newRow("with a time and a token") << with(" time=1 token=abc") << true << 1;
+    QTest::newRow("the largest time") << with(" time=4294967295") << true << 1;
+    QTest::newRow("the longest token and time")
+        << with(" time=4294967295 token=" + longest) << true << 1;
+    QTest::newRow("the longest request, in three writes")
+        << QList<QByteArray>{head + " time=42949", "67295 token=" + longest.left(100),
+                             longest.mid(100) + '\n'}
+        << true << 1;
+    QTest::newRow("a token one byte too long") << with(" token=x" + longest) << true << 0;
+    QTest::newRow("a time past 32 bits") << with(" time=4294967296") << true << 0;
+    QTest::newRow("a time of zero") << with(" time=0") << true << 0;
+    QTest::newRow("a time with a leading zero") << with(" time=012") << true << 0;
+    QTest::newRow("a negative time") << with(" time=-1") << true << 0;
+    QTest::newRow("a time with a sign") << with(" time=+1") << true << 0;
+    QTest::newRow("an empty time") << with(" time=") << true << 0;
+    QTest::newRow("token before time") << with(" token=abc time=1") << true << 0;
+    QTest::newRow("two times") << with(" time=1 time=2") << true << 0;
+    QTest::newRow("an empty token") << with(" token=") << true << 0;
+    QTest::newRow("a space in the token") << with(" token=a b") << true << 0;
+    QTest::newRow("a tab in the token") << with(" token=a\tb") << true << 0;
+    QTest::newRow("a byte past ASCII in the token") << with(" token=a\xc3\xa9") << true << 0;
+    QTest::newRow("an unknown field") << with(" pid=1") << true << 0;
+    QTest::newRow("a space before the line end") << with(" time=1 ") << true << 0;
+    QTest::newRow("a carriage return") << with(" time=1\r") << true << 0;
+    QTest::newRow("a time, never ended") << with(" time=1") << false << 0;
 }
 
 void InstanceChannelTest::requestHandling() {
@@ -146,6 +186,34 @@ void InstanceChannelTest::requestHandling() {
     QTRY_COMPARE(calls, expected + 1);
 }
 
+// What a later start hands over reaches the running copy as it was sent; a token that could not
+// be read back is left out, and the request still counts.
+void InstanceChannelTest::activationIsHandedOver_data() {
+    QTest::addColumn<quint32>("time");
+    QTest::addColumn<QByteArray>("token");
+    QTest::addColumn<QByteArray>("arrives"); // the token as it arrives
+    const QByteArray longest(LocalSocketChannel::maxTokenBytes, 't');
+    QTest::newRow("nothing") << 0u << QByteArray() << QByteArray();
+    QTest::newRow("a time") << 77u << QByteArray() << QByteArray();
+    QTest::newRow("a startup id") << 0u << QByteArray("x-1-2_TIME5") << QByteArray("x-1-2_TIME5");
+    QTest::newRow("both, at their largest") << 4294967295u << longest << longest;
+    QTest::newRow("a token too long") << 9u << longest + 't' << QByteArray();
+    QTest::newRow("a token with a line end") << 9u << QByteArray("a\nb") << QByteArray();
+}
+
+void InstanceChannelTest::activationIsHandedOver() {
+    QFETCH(quint32, time);
+    QFETCH(QByteArray, token);
+    QFETCH(QByteArray, arrives);
+    startRunningCopy(2s);
+    auto later = newLock();
+    QCOMPARE(later->tryAcquire(), InstanceLock::Result::HeldByCopy);
+    QVERIFY(LocalSocketChannel(*later, QStringLiteral("kojiban")).askRunningCopy({time, token}));
+    QTRY_COMPARE(calls, 1);
+    QCOMPARE(received.userTime, time);
+    QCOMPARE(received.token, arrives);
+}
+
 // Clients that connect and say nothing, more than may be open at once, never keep out a
 // later start for the time they are given.
 void InstanceChannelTest::silentCrowdKeepsNobodyOut() {
@@ -163,7 +231,7 @@ void InstanceChannelTest::silentCrowdKeepsNobodyOut() {
     auto other = newLock();
     QCOMPARE(other->tryAcquire(), InstanceLock::Result::HeldByCopy);
     LocalSocketChannel asking(*other, QStringLiteral("kojiban"));
-    QVERIFY(asking.askRunningCopy());
+    QVERIFY(asking.askRunningCopy({}));
     QTRY_COMPARE(calls, 1);
 }
 
@@ -176,7 +244,7 @@ void InstanceChannelTest::laterStartAsksTheRunningCopy() {
         if (later->tryAcquire() != InstanceLock::Result::HeldByCopy)
             _exit(2);
         LocalSocketChannel asking(*later, QStringLiteral("kojiban"));
-        _exit(asking.askRunningCopy() ? 0 : 1);
+        _exit(asking.askRunningCopy({}) ? 0 : 1);
     }
     QTRY_COMPARE(calls, 1);
     int status = 0;
@@ -193,7 +261,7 @@ void InstanceChannelTest::socketOfAKilledCopyIsTakenOver() {
         if (held->tryAcquire() != InstanceLock::Result::Acquired)
             _exit(1);
         LocalSocketChannel left(*held, QStringLiteral("kojiban"));
-        left.listen([] {});
+        left.listen([](const UserActivation &) {});
         _exit(left.path().isEmpty() ? 1 : 0); // dies listening
     }
     int status = 0;
@@ -203,7 +271,7 @@ void InstanceChannelTest::socketOfAKilledCopyIsTakenOver() {
     startRunningCopy(2s);
     auto later = newLock();
     QCOMPARE(later->tryAcquire(), InstanceLock::Result::HeldByCopy);
-    QVERIFY(LocalSocketChannel(*later, QStringLiteral("kojiban")).askRunningCopy());
+    QVERIFY(LocalSocketChannel(*later, QStringLiteral("kojiban")).askRunningCopy({}));
     QTRY_COMPARE(calls, 1);
 }
 
@@ -217,13 +285,13 @@ void InstanceChannelTest::onlyTheLockHolderListens() {
     QCOMPARE(later->tryAcquire(), InstanceLock::Result::HeldByCopy);
     LocalSocketChannel intruder(*later, QStringLiteral("kojiban"));
     int intruderCalls = 0;
-    intruder.listen([&] { ++intruderCalls; });
+    intruder.listen([&](const UserActivation &) { ++intruderCalls; });
     QVERIFY(intruder.path().isEmpty());
     intruder.close();
     struct stat after {};
     QCOMPARE(stat(QFile::encodeName(socketPath()).constData(), &after), 0);
     QCOMPARE(after.st_ino, before.st_ino);
-    QVERIFY(intruder.askRunningCopy());
+    QVERIFY(intruder.askRunningCopy({}));
     QTRY_COMPARE(calls, 1);
     QCOMPARE(intruderCalls, 0);
 }
@@ -235,7 +303,7 @@ void InstanceChannelTest::nobodyListening() {
     QCOMPARE(lock->tryAcquire(), InstanceLock::Result::Acquired);
     auto later = newLock();
     QCOMPARE(later->tryAcquire(), InstanceLock::Result::HeldByCopy);
-    QVERIFY(!LocalSocketChannel(*later, QStringLiteral("kojiban")).askRunningCopy());
+    QVERIFY(!LocalSocketChannel(*later, QStringLiteral("kojiban")).askRunningCopy({}));
 }
 
 void InstanceChannelTest::closeRemovesTheSocket() {
@@ -246,7 +314,7 @@ void InstanceChannelTest::closeRemovesTheSocket() {
     QVERIFY(channel->path().isEmpty());
     auto later = newLock();
     QCOMPARE(later->tryAcquire(), InstanceLock::Result::HeldByCopy);
-    QVERIFY(!LocalSocketChannel(*later, QStringLiteral("kojiban")).askRunningCopy());
+    QVERIFY(!LocalSocketChannel(*later, QStringLiteral("kojiban")).askRunningCopy({}));
     QCOMPARE(calls, 0);
 }
 
@@ -324,7 +392,7 @@ void InstanceChannelTest::noSocketWhereTheFolderIsNotText() {
     UserInstanceLock held(QStringLiteral("kojiban"), bytes);
     QCOMPARE(held.tryAcquire(), InstanceLock::Result::Acquired);
     LocalSocketChannel running(held, QStringLiteral("kojiban"));
-    running.listen([this] { ++calls; });
+    running.listen([this](const UserActivation &) { ++calls; });
     QVERIFY(running.path().isEmpty());
     QVERIFY(QFileInfo(QFile::decodeName(theirs)).isFile());
     QCOMPARE(QDir(QFile::decodeName(asText + user))
@@ -333,7 +401,7 @@ void InstanceChannelTest::noSocketWhereTheFolderIsNotText() {
 
     UserInstanceLock later(QStringLiteral("kojiban"), bytes);
     QCOMPARE(later.tryAcquire(), InstanceLock::Result::HeldByCopy);
-    QVERIFY(!LocalSocketChannel(later, QStringLiteral("kojiban")).askRunningCopy());
+    QVERIFY(!LocalSocketChannel(later, QStringLiteral("kojiban")).askRunningCopy({}));
     QCOMPARE(calls, 0);
 }
 
@@ -384,7 +452,8 @@ void InstanceChannelTest::socketPathTooLongForTheFallback() {
     lock = newLock();
     QCOMPARE(lock->tryAcquire(), InstanceLock::Result::Acquired);
     channel = std::make_unique<LocalSocketChannel>(*lock, QStringLiteral("kojiban"), 2s);
-    const QByteArray said = standardErrorOf([this] { channel->listen([this] { ++calls; }); });
+    const QByteArray said =
+        standardErrorOf([this] { channel->listen([this](const UserActivation &) { ++calls; }); });
     const QString expected = listens == "runtime"    ? root() + QStringLiteral("/run/user/") + uid
                              : listens == "fallback" ? home + QStringLiteral("/.cache/kojiban")
                                                      : QString();
@@ -396,7 +465,7 @@ void InstanceChannelTest::socketPathTooLongForTheFallback() {
 
     auto later = newLock();
     QCOMPARE(later->tryAcquire(), InstanceLock::Result::HeldByCopy);
-    QCOMPARE(LocalSocketChannel(*later, QStringLiteral("kojiban")).askRunningCopy(),
+    QCOMPARE(LocalSocketChannel(*later, QStringLiteral("kojiban")).askRunningCopy({}),
              !expected.isEmpty());
     if (!expected.isEmpty())
         QTRY_COMPARE(calls, 1);

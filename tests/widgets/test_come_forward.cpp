@@ -100,8 +100,14 @@ void ComeForwardTest::windowInUseComesBackAsItWas() {
         }
         const QStringList before = stateOf(f);
 
-        f.fake.instanceChannel.comeForward();
+        const UserActivation answer{31337, "startup-id"};
+        f.fake.instanceChannel.comeForward(answer);
         QTRY_VERIFY(target->isActiveWindow());
+        // The window in use is activated with the later start's time, once.
+        QCOMPARE(f.fake.activation.activated.size(), 1);
+        QCOMPARE(f.fake.activation.activated[0].first, target);
+        QCOMPARE(f.fake.activation.activated[0].second, answer);
+        f.fake.activation.activated.clear();
         for (QWidget *window : chain) {
             QVERIFY2(window->isVisible() && !window->isMinimized(),
                      qPrintable(window->objectName()));

@@ -36,12 +36,17 @@ void LifecycleTest::secondCopyIsRefusedBeforeAnythingElse() {
     f.fake.instanceLock.result = InstanceLock::Result::HeldByCopy;
     f.fake.instanceChannel.reachable = reachable;
     int askedWhileShown = -1;
-    f.fake.messages.whileShown = [&] { askedWhileShown = f.fake.instanceChannel.asked; };
+    f.fake.messages.whileShown = [&] {
+        askedWhileShown = f.fake.instanceChannel.asked;
+        // The user's answer to the box.
+        f.fake.activation.current = {4242, "startup-id_TIME4242"};
+    };
     f.app->start();
 
     // The running copy comes forward once the user has answered the box, and only then.
     QCOMPARE(askedWhileShown, 0);
     QCOMPARE(f.fake.instanceChannel.asked, 1);
+    QCOMPARE(f.fake.instanceChannel.sent, (UserActivation{4242, "startup-id_TIME4242"}));
     QVERIFY(!f.fake.instanceChannel.listening);
 
     QCOMPARE(f.fake.messages.shown.size(), 1);
