@@ -35,7 +35,11 @@ int main(int argc, char *argv[]) {
     const bool platformRequested = kojiban::requestQtPlatform(argc, argv);
     kojiban::ImmediateProcessExit processExit;
     kojiban::NoDisplayGuard noDisplay(
-        kojiban::programName(argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString()), processExit);
+        kojiban::programName(argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString()), processExit,
+        [] {
+            return kojiban::displayAnswers(qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"),
+                                           qgetenv("XDG_RUNTIME_DIR"));
+        });
     QApplication qtApp(argc, argv);
     noDisplay.passOn();
     if (platformRequested)
@@ -47,6 +51,7 @@ int main(int argc, char *argv[]) {
     kojiban::endAtOnceOnDisplayLoss(qtApp);
     kojiban::setFrameExtentsQuery(
         [](QWidget *window) { return kojiban::askFrameExtents(window, frameAnswerLimit); });
+    kojiban::setManagerCentring(kojiban::mapWithCentreGravity);
     const QString programName =
         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 
