@@ -36,7 +36,11 @@ int main(int argc, char *argv[]) {
     const bool platformRequested = kojiban::requestQtPlatform(argc, argv);
     kojiban::ImmediateProcessExit processExit;
     kojiban::NoDisplayGuard noDisplay(
-        kojiban::programName(argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString()), processExit);
+        kojiban::programName(argc > 0 ? QString::fromLocal8Bit(argv[0]) : QString()), processExit,
+        [] {
+            return kojiban::displayAnswers(qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"),
+                                           qgetenv("XDG_RUNTIME_DIR"));
+        });
     // Qt reads and clears these as it starts; the running copy may need the one for this start.
     const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
     const QByteArray activationToken = qgetenv("XDG_ACTIVATION_TOKEN");
@@ -54,6 +58,7 @@ int main(int argc, char *argv[]) {
     kojiban::endAtOnceOnDisplayLoss(qtApp);
     kojiban::setFrameExtentsQuery(
         [](QWidget *window) { return kojiban::askFrameExtents(window, frameAnswerLimit); });
+    kojiban::setManagerCentring(kojiban::mapWithCentreGravity);
     const QString programName =
         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace kojiban {
@@ -22,6 +23,7 @@ std::mutex heldLock;
 std::vector<HeldMessage> held;
 QString guardedProgram;
 ProcessExit *guardedExit = nullptr;
+std::function<bool()> guardedDisplayAnswers;
 QtMessageHandler previousHandler = nullptr;
 
 QString shown(const char *name, const QByteArray &value) {
@@ -37,9 +39,23 @@ QString shown(const char *name, const QByteArray &value) {
 
 void holdOrGiveUp(QtMsgType type, const QMessageLogContext &context, const QString &text) {
     if (type == QtFatalMsg) {
-        const QString line =
-            noDisplayMessage(guardedProgram, qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"));
-        std::fputs((line + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
+        QString said;
+        if (guardedDisplayAnswers && guardedDisplayAnswers()) {
+            // Qt's warnings name the plug-in it tried; its fatal message lists the ones there are.
+            QStringList reasons;
+            {
+                const std::lock_guard lock(heldLock);
+                for (const HeldMessage &message : held) {
+                    if (message.type != QtDebugMsg && message.type != QtInfoMsg)
+                        reasons.append(message.text);
+                }
+            }
+            reasons.append(text);
+            said = platformFailureMessage(guardedProgram, reasons);
+        } else {
+            said = noDisplayMessage(guardedProgram, qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"));
+        }
+        std::fputs((said + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
         // Half made, the QApplication must not be torn down by exit().
         guardedExit->end(1);
     }
@@ -58,9 +74,27 @@ QString noDisplayMessage(const QString &program, const QByteArray &display,
     return QStringLiteral("%1: no display could be opened: %2").arg(program, where);
 }
 
-NoDisplayGuard::NoDisplayGuard(const QString &program, ProcessExit &exit) {
+QString platformFailureMessage(const QString &program, const QStringList &reasons) {
+    QStringList lines;
+    for (const QString &reason : reasons) {
+        for (const QString &line : reason.split(QLatin1Char('\n'))) {
+            if (!line.trimmed().isEmpty())
+                lines.append(QStringLiteral("  ") + line.trimmed());
+        }
+    }
+    QString said =
+        QStringLiteral("%1: the display answers, but Qt could not start its platform plug-in")
+            .arg(program);
+    if (!lines.isEmpty())
+        said += QStringLiteral(":\n") + lines.join(QLatin1Char('\n'));
+    return said;
+}
+
+NoDisplayGuard::NoDisplayGuard(const QString &program, ProcessExit &exit,
+                               std::function<bool()> displayAnswers) {
     guardedProgram = program;
     guardedExit = &exit;
+    guardedDisplayAnswers = std::move(displayAnswers);
     previousHandler = qInstallMessageHandler(holdOrGiveUp);
 }
 

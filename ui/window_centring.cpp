@@ -14,6 +14,7 @@ namespace {
 // kind of border, so the next window can be placed right before its own frame is known.
 QMargins lastFrame;
 FrameExtentsQuery frameExtentsQuery = nullptr;
+ManagerCentring managerCentring = nullptr;
 
 QRect centredFrame(QSize client, const QMargins &frame) {
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -25,9 +26,10 @@ QRect centredFrame(QSize client, const QMargins &frame) {
 // Without a window manager no frame ever comes, and the window stays where it was placed.
 class FrameCentring : public QObject {
 public:
-    explicit FrameCentring(QWidget *window)
+    FrameCentring(QWidget *window, bool managerCentres)
         : QObject(window)
-        , window_(window) {
+        , window_(window)
+        , managerCentres_(managerCentres) {
         window->installEventFilter(this);
         watchHandle();
     }
@@ -72,17 +74,25 @@ private:
         const QMargins frame = handle->frameMargins();
         if (frame.isNull())
             return;
+        // KWin maps its frame at 1x1 before sizing it: margins worked out then are negative.
+        if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
+            return;
         lastFrame = frame;
-        const QRect wanted = centredFrame(window_->size(), frame);
-        const QPoint client = wanted.topLeft() + QPoint(frame.left(), frame.top());
-        if (handle->geometry().topLeft() != client)
-            window_->setGeometry(QRect(client, window_->size()));
+        // A manager that centred the frame itself is believed: the client's position that Qt
+        // knows may still be the one before the manager moved it.
+        if (!managerCentres_) {
+            const QRect wanted = centredFrame(window_->size(), frame);
+            const QPoint client = wanted.topLeft() + QPoint(frame.left(), frame.top());
+            if (handle->geometry().topLeft() != client)
+                window_->setGeometry(QRect(client, window_->size()));
+        }
         window_->removeEventFilter(this);
         handle->removeEventFilter(this);
         deleteLater();
     }
 
     QWidget *window_;
+    bool managerCentres_;
     QWindow *handle_ = nullptr;
     bool queued_ = false;
 };
@@ -94,6 +104,10 @@ void setFrameExtentsQuery(FrameExtentsQuery query) {
     lastFrame = {};
 }
 
+void setManagerCentring(ManagerCentring centring) {
+    managerCentring = centring;
+}
+
 void centreOnScreen(QWidget *window) {
     if (!QGuiApplication::primaryScreen())
         return;
@@ -101,6 +115,11 @@ void centreOnScreen(QWidget *window) {
     // instead of moving by the frame's margins once it is framed.
     if (lastFrame.isNull() && frameExtentsQuery)
         lastFrame = frameExtentsQuery(window).value_or(QMargins());
+    // Without an answer the client is centred, and the manager asked to put its frame's centre
+    // where the client's is (KWin, Fluxbox).
+    const bool managerCentres = lastFrame.isNull() && managerCentring;
+    if (managerCentres)
+        managerCentring(window);
     const QRect frame = centredFrame(window->size(), lastFrame);
     if (window->testAttribute(Qt::WA_WState_Created)) {
         // Asking made the native window: from now on a position is that of the client area.
@@ -110,7 +129,7 @@ void centreOnScreen(QWidget *window) {
         // Before the window exists on the screen a position is that of its frame.
         window->move(frame.topLeft());
     }
-    new FrameCentring(window);
+    new FrameCentring(window, managerCentres);
 }
 
 } // namespace kojiban

@@ -27,5 +27,9 @@ void centreOnScreen(QWidget *window);
 // while no window of ours has had a frame yet. Setting it forgets the frames seen so far.
 using FrameExtentsQuery = std::optional<QMargins> (*)(QWidget *window);
 void setFrameExtentsQuery(FrameExtentsQuery query);
+// Where the query has no answer (a manager that does not answer it, or none): how to have the
+// window manager itself centre the frame on the place of the client when it maps the window.
+using ManagerCentring = void (*)(QWidget *window);
+void setManagerCentring(ManagerCentring centring);
 
 } // namespace kojiban

@@ -30,11 +30,9 @@ public:
         if (action == pressAction() && pressable_() && widget()->isEnabled())
             press_();
     }
-    QStringList keyBindingsForAction(const QString &action) const override {
-        if (action == pressAction() && pressable_())
-            return {QStringLiteral("Enter"), QStringLiteral("Space")};
-        return {};
-    }
+    // No key bindings: Orca reads them as the control's shortcut ("Space" after every button),
+    // and Enter and Space are what any focused control answers.
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
     std::function<void()> press_;
@@ -89,6 +87,18 @@ public:
     }
 };
 
+// Drawn, but nothing a reader should say.
+class HiddenAccessible : public QAccessibleWidget {
+public:
+    HiddenAccessible(QWidget *widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role) {}
+    QAccessible::State state() const override {
+        QAccessible::State hidden = QAccessibleWidget::state();
+        hidden.invisible = true;
+        return hidden;
+    }
+};
+
 // Its text is its name, as a label's is.
 class ParagraphAccessible : public QAccessibleWidget {
 public:
@@ -113,9 +123,13 @@ QAccessibleInterface *factory(const QString &className, QObject *object) {
         return new PanelAccessible(static_cast<Panel *>(object));
     if (className == QLatin1String(Paragraph::staticMetaObject.className()))
         return new ParagraphAccessible(static_cast<Paragraph *>(object));
-    // The program's bare frames are the lines between the parts of a window.
+    // The program's bare frames are the lines between the parts of a window: decoration, which a
+    // reader would only announce as a nameless "separator".
     if (className == QLatin1String("QFrame"))
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Separator);
+        return new HiddenAccessible(static_cast<QWidget *>(object), QAccessible::Separator);
+    // A message box's row of buttons would be a nameless panel; it only holds them.
+    if (className == QLatin1String("QDialogButtonBox"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Client);
     // A plain top-level widget would be a nameless filler. The closing screen asks something of
     // the user, as a dialog does, and screen readers read a dialog's texts with its title as it
     // opens: the appeal is heard on arrival, before the focused Exit button.

@@ -14,6 +14,8 @@ HelpMenu addHelpMenu(QMenuBar *bar, PageOpener &pages, const MenuBarItems &items
     HelpMenu menu{};
     menu.helpMenu = bar->addMenu(QStringLiteral("&Help"));
     menu.helpMenu->setObjectName(QStringLiteral("helpMenu"));
+    // The popup's own name: a screen reader says it as the menu opens.
+    menu.helpMenu->setAccessibleName(QStringLiteral("Help"));
     auto item = [&](const char *name, const QString &caption) {
         QAction *action = menu.helpMenu->addAction(caption);
         action->setObjectName(QLatin1String(name));
@@ -50,6 +52,7 @@ MenuBar addMenuBar(QMainWindow *window, PageOpener &pages, const MenuBarItems &i
     MenuBar menus{};
     menus.fileMenu = bar->addMenu(QStringLiteral("&File"));
     menus.fileMenu->setObjectName(QStringLiteral("fileMenu"));
+    menus.fileMenu->setAccessibleName(QStringLiteral("File"));
     for (const MenuItem &item : items.file) {
         QAction *action = menus.fileMenu->addAction(item.caption);
         action->setObjectName(QLatin1String(item.name));

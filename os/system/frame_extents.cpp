@@ -1,7 +1,9 @@
 #include "frame_extents.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <QtGui/qguiapplication_platform.h>
 
@@ -56,13 +58,84 @@ bool offered(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t support
     return std::find(atoms, atoms + count, request) != atoms + count;
 }
 
-} // namespace
-
-std::optional<QMargins> askFrameExtents(QWidget *window, std::chrono::milliseconds limit) {
+xcb_connection_t *x11Connection() {
     const auto *x11 =
         qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection || xcb_connection_has_error(connection))
+    return connection && !xcb_connection_has_error(connection) ? connection : nullptr;
+}
+
+// WM_SIZE_HINTS: flags first, win_gravity last of 18 words.
+constexpr uint32_t sizeHintsWords = 18;
+constexpr uint32_t winGravityFlag = 1U << 9;
+
+// From the window's show, which comes just before Qt writes its hints and maps it, to the next
+// turn of the event loop, after the map.
+class CentreGravityOnMap : public QObject {
+public:
+    CentreGravityOnMap(QWindow *handle, xcb_connection_t *connection)
+        : QObject(handle)
+        , connection_(connection) {
+        handle->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show && !held_) {
+            held_ = true;
+            xcb_grab_server(connection_);
+            QMetaObject::invokeMethod(
+                this,
+                [this, handle = QPointer(static_cast<QWindow *>(watched))] {
+                    if (handle)
+                        rewriteGravity(static_cast<xcb_window_t>(handle->winId()));
+                    xcb_ungrab_server(connection_);
+                    xcb_flush(connection_);
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void rewriteGravity(xcb_window_t id) {
+        const xcb_atom_t name = XCB_ATOM_WM_NORMAL_HINTS;
+        const auto reply =
+            kojiban::property(connection_, id, name, XCB_ATOM_WM_SIZE_HINTS, sizeHintsWords);
+        uint32_t hints[sizeHintsWords] = {};
+        if (reply && reply->format == 32) {
+            const int words =
+                std::min<int>(xcb_get_property_value_length(reply.get()) / 4, int(sizeHintsWords));
+            std::memcpy(hints, xcb_get_property_value(reply.get()), size_t(words) * 4);
+        }
+        hints[0] |= winGravityFlag;
+        hints[sizeHintsWords - 1] = XCB_GRAVITY_CENTER;
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, name, XCB_ATOM_WM_SIZE_HINTS,
+                            32, sizeHintsWords, hints);
+    }
+
+    xcb_connection_t *connection_;
+    bool held_ = false;
+};
+
+} // namespace
+
+void mapWithCentreGravity(QWidget *window) {
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    if (!managerRuns(connection, root, atom(connection, "_NET_SUPPORTING_WM_CHECK")))
+        return;
+    window->winId();
+    if (QWindow *handle = window->windowHandle())
+        new CentreGravityOnMap(handle, connection);
+}
+
+std::optional<QMargins> askFrameExtents(QWidget *window, std::chrono::milliseconds limit) {
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
         return std::nullopt;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
     // Without a window manager this is all it costs.

@@ -15,4 +15,12 @@ namespace kojiban {
 // native window when it asks.
 std::optional<QMargins> askFrameExtents(QWidget *window, std::chrono::milliseconds limit);
 
+// When the window is next mapped, an X11 window manager places its frame so that the frame's
+// centre is where the client's centre was (centre gravity), rather than its corner: a window
+// placed centred then appears centred with whatever frame it gets. Qt writes its own gravity
+// just before it maps a window, so the server is held from the window's show until the hints
+// are rewritten after the map, and the manager reads them only then. Nothing without a window
+// manager. Makes the window's native window.
+void mapWithCentreGravity(QWidget *window);
+
 } // namespace kojiban

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace kojiban {
 
@@ -86,6 +87,30 @@ bool localXServerAnswers(const QByteArray &display) {
         return true;
     std::memset(address.sun_path, 0, sizeof address.sun_path);
     std::memcpy(address.sun_path, path.data(), path.size());
+    return connects(address, offsetof(sockaddr_un, sun_path) + path.size() + 1);
+}
+
+bool displayAnswers(const QByteArray &display, const QByteArray &waylandDisplay,
+                    const QByteArray &runtimeDir) {
+    if (!display.isEmpty()) {
+        xcb_connection_t *connection = xcb_connect(display.constData(), nullptr);
+        const bool answered = xcb_connection_has_error(connection) == 0;
+        xcb_disconnect(connection);
+        if (answered)
+            return true;
+    }
+    if (waylandDisplay.isEmpty())
+        return false;
+    const QByteArray path = waylandDisplay.startsWith('/')
+                                ? waylandDisplay
+                                : runtimeDir + QByteArrayLiteral("/") + waylandDisplay;
+    if (runtimeDir.isEmpty() && !waylandDisplay.startsWith('/'))
+        return false;
+    sockaddr_un address{};
+    if (static_cast<size_t>(path.size()) >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
     return connects(address, offsetof(sockaddr_un, sun_path) + path.size() + 1);
 }
 

@@ -33,6 +33,12 @@ std::optional<int> localDisplayNumber(const QByteArray &display);
 // or in /tmp/.X11-unix, opens. Never blocks; false for a display elsewhere.
 bool localXServerAnswers(const QByteArray &display);
 
+// Whether a display the platform plug-ins could use answers: an X server at `display` (here
+// or elsewhere) accepts a connection, or a Wayland compositor listens at `waylandDisplay`
+// (a path, or a name in `runtimeDir`). Asked only after Qt has failed, so it may block.
+bool displayAnswers(const QByteArray &display, const QByteArray &waylandDisplay,
+                    const QByteArray &runtimeDir);
+
 // Before the QApplication is made: sets QT_QPA_PLATFORM as chooseQtPlatform says, from this
 // process's environment and arguments; true if it did. Qt reads the variable only while it
 // starts, so the caller takes it out again afterwards, and programs started from here, such as

@@ -1,5 +1,6 @@
 #include "qt_message_boxes.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -23,6 +24,12 @@ int run(QWidget *owner, QMessageBox::Icon icon, const QString &text,
     const QPointer<QWidget> raisedBy = owner;
     QPointer<QMessageBox> box = new QMessageBox(icon, title, shown(text), buttons, owner);
     box->setDefaultButton(preferred);
+    // The icon is the one picture in the box; unnamed, a reader says only "image".
+    for (QLabel *label : box->findChildren<QLabel *>()) {
+        if (!label->pixmap().isNull())
+            label->setAccessibleName(icon == QMessageBox::Critical ? QStringLiteral("Error")
+                                                                   : QStringLiteral("Information"));
+    }
     if (owner)
         box->setWindowModality(Qt::WindowModal);
     const int answer = box->exec();

@@ -5,11 +5,12 @@ import os
 
 import pytest
 
-from harness.checks import expect_client, expect_frame_centred, expect_nag, expect_referral
+from harness.checks import (expect_client, expect_frame_centred, expect_nag, expect_program_icon,
+                            expect_referral)
 from harness.names import BOX_TITLE, ROLE
 from harness.steps import expect_same_pixels, reading, settled_capture
 from harness.waiting import QUICK, STARTUP, WINDOW, poll
-from harness.wm import MANAGERS, Forward
+from harness.wm import MANAGERS, Forward, stories
 
 # The running copy's window must be back within this (scaled) after the box is answered.
 COMES_BACK = 2
@@ -21,6 +22,8 @@ def second_start(desktop, hands, program, name="second", **env):
     box = desktop.message_box(STARTUP, pid=copy.pid)
     assert desktop.count(pid=copy.pid) == 1, \
         f"the later start shows more than its box:\n{desktop.describe_screen()}"
+    # Shown before any window of that copy, it still carries the program's icon.
+    expect_program_icon(desktop, box)
     hands.keys(box, "Return")
     copy.wait_exit()
     return copy
@@ -108,7 +111,7 @@ PLACES = {
 
 
 @pytest.mark.ctest("e2e_wm_{wm}_come-forward-{place}")
-@pytest.mark.parametrize("wm", MANAGERS)
+@pytest.mark.parametrize("wm", stories(MANAGERS))
 @pytest.mark.parametrize("place", PLACES)
 def test_minimised_window_comes_forward(desktop_session, place):
     session = desktop_session
@@ -198,7 +201,7 @@ XFWM4_FOCUS = pytest.mark.labels("known-issue", reason="xfwm4 refuses the activa
 
 @pytest.mark.ctest("e2e_wm_{wm}_come-forward-behind-another")
 @pytest.mark.parametrize("wm", [pytest.param(wm, marks=XFWM4_FOCUS) if wm == "xfwm4" else wm
-                                for wm in MANAGERS])
+                                for wm in stories(MANAGERS)])
 def test_behind_another_program(desktop_session, wm):
     """The user went on in another program: the later start brings the main window forward, as
     the manager's row in harness.wm.MANAGERS expects."""

@@ -10,7 +10,7 @@ from harness.checks import expect_client, expect_frame_centred, expect_nag, expe
 from harness.names import BOX_TITLE, ROLE
 from harness.steps import reading
 from harness.waiting import STARTUP, WINDOW, holds
-from harness.wm import WINDOW_MANAGERS
+from harness.wm import WINDOW_MANAGERS, stories
 
 pytestmark = pytest.mark.ctest("{desk}_{function}")
 
@@ -39,7 +39,7 @@ def expect_wm(session):
         session.wm.expect_running()
 
 
-@pytest.mark.parametrize("wm", WINDOW_MANAGERS)
+@pytest.mark.parametrize("wm", stories(WINDOW_MANAGERS))
 def test_readings(desktop_session):
     """Eleven readings in a row, each window taking the keyboard from the one it replaces, Back
     never leaving the closing screen up; then Esc on the result window, and Enter ends the
@@ -88,7 +88,7 @@ def refused(session, what, nag):
     desktop.expect_active(nag)
 
 
-@pytest.mark.parametrize("wm", WINDOW_MANAGERS)
+@pytest.mark.parametrize("wm", stories(WINDOW_MANAGERS))
 def test_leaving(desktop_session):
     """Every way out of the main and the result window, the boxes of start-up, of the About
     box and of the closing screen."""

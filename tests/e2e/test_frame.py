@@ -11,14 +11,16 @@ from Xlib.protocol import event as xevent
 from harness.checks import expect_frame_centred
 from harness.names import ROLE
 from harness.waiting import STARTUP, poll
-from harness.wm import WINDOW_MANAGERS
+from harness.wm import MANAGERS, WINDOW_MANAGERS
 
 STARTS = 5
 
 
 class MapRecorder:
     """Every top-level window (a manager's frame, or the client itself with none) as the X server
-    reports it on a connection of its own: its place when first mapped and each move after."""
+    reports it on a connection of its own: its place when first shown and each move after. A
+    frame is shown once it is mapped and larger than a pixel: KWin maps its frame as 1x1 at 0,0
+    before it sizes and places it around the client."""
 
     def __init__(self, screen_name):
         self.x = xdisplay.Display(screen_name)
@@ -26,6 +28,8 @@ class MapRecorder:
         self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
         self.x.sync()
         self.place = {}
+        self.size = {}
+        self.mapped = set()
         self.mapped_at = {}
         self.moves = {}
 
@@ -37,6 +41,7 @@ class MapRecorder:
                 continue
             if event.type == X.CreateNotify:
                 self.place[event.window.id] = (event.x, event.y)
+                self.size[event.window.id] = (event.width, event.height)
             elif event.type == X.ReparentNotify and event.parent.id == self.root.id:
                 self.place[event.window.id] = (event.x, event.y)
             elif event.type == X.ConfigureNotify:
@@ -44,11 +49,20 @@ class MapRecorder:
                 if wid in self.mapped_at and where != self.place.get(wid):
                     self.moves.setdefault(wid, []).append(where)
                 self.place[wid] = where
+                self.size[wid] = (event.width, event.height)
+                self._maybe_shown(wid)
             elif event.type == X.MapNotify:
-                self.mapped_at.setdefault(event.window.id, self.place.get(event.window.id))
+                self.mapped.add(event.window.id)
+                self._maybe_shown(event.window.id)
             elif event.type == X.DestroyNotify:
-                for record in (self.place, self.mapped_at, self.moves):
+                for record in (self.place, self.size, self.mapped_at, self.moves):
                     record.pop(event.window.id, None)
+                self.mapped.discard(event.window.id)
+
+    def _maybe_shown(self, wid):
+        width, height = self.size.get(wid, (0, 0))
+        if wid in self.mapped and width > 1 and height > 1:
+            self.mapped_at.setdefault(wid, self.place.get(wid))
 
     def manager_settled(self, seconds):
         """Whether the manager answers a request for a frame, as it does once it has settled:
@@ -91,7 +105,9 @@ def test_first_window_appears_where_it_stays(desktop_session):
                                  desktop_session.wm)
     recorder = MapRecorder(desktop_session.screen.name)
     try:
-        if manager:
+        # A manager that answers no frame request for a window it has yet to map is taken as
+        # settled once it shows a window (the fixture waits for that).
+        if manager and MANAGERS[manager.key].answers_frame_request:
             assert recorder.manager_settled(STARTUP), f"{manager.name} answers no frame request"
         for start in range(1, STARTS + 1):
             copy = program.start(f"start{start}")
@@ -106,7 +122,7 @@ def test_first_window_appears_where_it_stays(desktop_session):
             settled = recorder.place.get(frame)
             # ... and that is where the frame was when it was first shown, with no move since.
             assert poll(lambda: (recorder.pump(), frame in recorder.mapped_at)[1], 2), \
-                f"start {start}: the main window's frame {frame:#x} was never seen mapped"
+                f"start {start}: the main window's frame {frame:#x} was never seen shown"
             first = recorder.mapped_at[frame]
             assert first == settled and not recorder.moves.get(frame), (
                 f"start {start} under {manager.name if manager else 'no window manager'}: the "

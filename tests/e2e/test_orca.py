@@ -44,7 +44,10 @@ def test_orca(desktop_session, session_bus, orca):
         kojiban = program.start("kojiban", **session_bus.environment())
         main = desktop.wait_for(STARTUP, role=ROLE.main)
         title = main.title
-        moment("start", f"{title} frame", "Draw a Kanji stone push button")
+        said = moment("start", f"{title} frame", "Draw a Kanji stone push button")
+        # A control's key bindings are read as its shortcut: none is given.
+        assert not any(re.search(r"\bSpace\b", line) for line in said), \
+            f"a key was read with the picture: {said}"
 
         said = keys("wait", "space", ("Please Wait",))
         assert not any("frame" in line for line in said), f"the wait was said as a window: {said}"
@@ -57,14 +60,16 @@ def test_orca(desktop_session, session_bus, orca):
             f"the reading was not said after Back: {said}"
 
         keys("Back", "Return", ("Draw a Kanji stone push button",))
-        hands.press("alt+h")
+        # Orca 43 names only a menu of role "menu" as it opens; Qt 6.4 gives the popup the role
+        # "popup menu", named "Help" all the same, which Orca passes over: the first item is said.
+        keys("Help menu", "alt+h", ("Online Help",))
         desktop.wait_for(popup=True)
         said = keys("About", "a", (f"{title} dialog", "OK push button"))
         about = next(line for line in said if line.startswith(f"{title} dialog"))
         assert len(about) > len(f"{title} dialog ") + 40, f"the About box was not read: {said}"
         keys("About closed", "Return", ("Draw a Kanji stone push button",))
 
-        hands.press("alt+f")
+        keys("File menu", "alt+f", ("Exit",))
         desktop.wait_for(popup=True)
         said = keys("closing screen", "x", (f"{title} dialog", "Exit push button"))
         arrival = next(line for line in said if line.startswith(f"{title} dialog"))
@@ -88,9 +93,55 @@ def test_orca(desktop_session, session_bus, orca):
         hands.press("alt+x")
         kojiban.wait_exit()
     finally:
-        shots = os.environ.get("E2E_SHOTS")
-        if shots:
-            os.makedirs(shots, exist_ok=True)
-            with open(os.path.join(shots, f"orca-{desktop.case}.txt"), "w") as record:
-                for name, said in heard + [("after the last moment", orca.said())]:
-                    record.write(f"== {name}\n" + "".join(f"   {line}\n" for line in said))
+        keep_record(desktop, heard, orca)
+
+
+def keep_record(desktop, heard, orca):
+    """Each moment's speech, in E2E_SHOTS/orca-<case>.txt."""
+    shots = os.environ.get("E2E_SHOTS")
+    if shots:
+        os.makedirs(shots, exist_ok=True)
+        with open(os.path.join(shots, f"orca-{desktop.case}.txt"), "w") as record:
+            for name, said in heard + [("after the last moment", orca.said())]:
+                record.write(f"== {name}\n" + "".join(f"   {line}\n" for line in said))
+
+
+@pytest.mark.ctest("e2e_orca_{wm}_filled-field")
+@pytest.mark.serial(reason="one Orca per user at a time: it waits for any other")
+# Qt 6.4's line edit reports an empty text-attribute run at every offset, and Orca 43 reads a
+# line only up to the last run: the field is read without its last character. Strict, so that a
+# Qt or Orca that reads it whole shows here and the mark goes.
+@pytest.mark.xfail(strict=True, reason="Orca 43 reads a Qt 6.4 line edit's text up to the last "
+                   "empty attribute run Qt reports, so without its last character")
+@pytest.mark.parametrize("wm", ["openbox"])
+def test_orca_filled_field(desktop_session, session_bus, orca):
+    """Shift+Tab back into a filled field: its name, then its whole contents."""
+    desktop, hands, program = desktop_session.desktop, desktop_session.hands, desktop_session.program
+    heard = []
+    try:
+        kojiban = program.start("kojiban", **session_bus.environment())
+        desktop.wait_for(STARTUP, role=ROLE.main)
+        heard.append(("start", orca.expect_said("start", WINDOW, "Draw a Kanji stone push button")))
+        orca.mark()
+        hands.press("alt+f")
+        desktop.wait_for(popup=True)
+        hands.press("x")
+        desktop.wait_for(role=ROLE.closing)
+        heard.append(("closing screen", orca.expect_said("closing", WINDOW, "Exit push button")))
+        # From Exit: the visit box, the name, the referral button, the e-mail, the friend's e-mail.
+        hands.press("Tab", "Tab", "Tab", "Tab", "Tab")
+        orca.expect_said("friend's e-mail field", WINDOW, "Friend's Email Address text")
+        hands.type("ann")
+        hands.press("Tab")
+        orca.expect_said("friend's name field", WINDOW, "Friend's Name text")
+        orca.mark()
+        hands.press("shift+Tab")
+        said = orca.expect_said("back", WINDOW, "Friend's Email Address text")
+        heard.append(("Shift+Tab back into the filled field", said))
+        at = next(i for i, line in enumerate(said) if "Friend's Email Address text" in line)
+        assert at + 1 < len(said) and re.match(r"^ann\b", said[at + 1]), \
+            f"the field's contents were not read whole after its name: {said}"
+        hands.press("alt+x")
+        kojiban.wait_exit()
+    finally:
+        keep_record(desktop, heard, orca)

@@ -1,6 +1,8 @@
 #include "os/system/qt_message_boxes.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -13,6 +15,8 @@ class MessageBoxesTest : public QObject {
 private slots:
     void boxBelongsToTheWindowThatRaisedIt();
     void boxWithoutOwnerStandsAlone();
+    void boxPictureIsNamed_data();
+    void boxPictureIsNamed();
 };
 
 namespace {
@@ -21,6 +25,7 @@ struct Seen {
     QWidget *parent = nullptr;
     Qt::WindowModality modality = Qt::NonModal;
     QString title;
+    QStringList pictureNames; // the accessible names of the box's pictures
     bool answered = false;
 };
 
@@ -32,6 +37,11 @@ void answerWithEnter(Seen &seen) {
         seen.parent = box->parentWidget();
         seen.modality = box->windowModality();
         seen.title = box->windowTitle();
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (!label->pixmap().isNull())
+                seen.pictureNames << QAccessible::queryAccessibleInterface(label)->text(
+                    QAccessible::Name);
+        }
         seen.answered = true;
         QTest::keyClick(box, Qt::Key_Return);
     });
@@ -67,6 +77,31 @@ void MessageBoxesTest::boxWithoutOwnerStandsAlone() {
     QVERIFY(seen.answered);
     QCOMPARE(seen.parent, nullptr);
     QCOMPARE(seen.modality, Qt::ApplicationModal);
+}
+
+void MessageBoxesTest::boxPictureIsNamed_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("inform") << 0 << "Information";
+    QTest::newRow("refuse") << 1 << "Error";
+    QTest::newRow("ask") << 2 << "Information";
+}
+
+void MessageBoxesTest::boxPictureIsNamed() {
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QtMessageBoxes boxes;
+    Seen seen;
+    answerWithEnter(seen);
+    const QString text = QStringLiteral("Text");
+    if (kind == 0)
+        boxes.inform(nullptr, text);
+    else if (kind == 1)
+        boxes.refuse(nullptr, text);
+    else
+        boxes.ask(nullptr, text);
+    QVERIFY(seen.answered);
+    QCOMPARE(seen.pictureNames, QStringList{name});
 }
 
 QTEST_MAIN(MessageBoxesTest)

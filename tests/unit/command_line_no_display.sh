@@ -2,7 +2,8 @@
 # The program's own options, run as from a bare terminal: no display, no Qt platform, an empty
 # home. They answer and end, and nothing is written: no settings, no lock. The program itself,
 # started where no display can be opened, says so in one line and ends with status 1, not with
-# an abort.
+# an abort; where the display answers but Qt cannot start its platform, it says that instead,
+# with Qt's own reason.
 # Usage: command_line_no_display.sh PROGRAM VERSION
 set -uo pipefail
 program=$1 version=$2
@@ -63,6 +64,30 @@ no_display "$said neither DISPLAY nor WAYLAND_DISPLAY is set"
 no_display "$said DISPLAY is \":65432\", WAYLAND_DISPLAY is not set" DISPLAY=:65432
 no_display "$said DISPLAY is not set, WAYLAND_DISPLAY is \"kojiban-none\"" \
     QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=kojiban-none
+
+# Xvfb answers on a display of its own; the platform asked for does not exist.
+exec 3< <(exec Xvfb -displayfd 1 -nolisten tcp -screen 0 320x240x24 2>/dev/null)
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+if ! read -r -t 20 number <&3; then
+    fail "Xvfb did not start"
+else
+    env -i PATH=/usr/bin:/bin HOME="$work/home" XDG_RUNTIME_DIR="$work/run" DISPLAY=":$number" \
+        QT_QPA_PLATFORM=bogus \
+        ${ASAN_OPTIONS:+ASAN_OPTIONS=$ASAN_OPTIONS} ${UBSAN_OPTIONS:+UBSAN_OPTIONS=$UBSAN_OPTIONS} \
+        timeout 10 "$program" >"$work/out" 2>"$work/err"
+    status=$?
+    what="QT_QPA_PLATFORM=bogus on a display that answers"
+    [[ $status == 1 ]] || fail "$what: status $status, not 1: $(cat "$work/err")"
+    [[ ! -s $work/out ]] || fail "$what: printed [$(cat "$work/out")]"
+    [[ $(head -n 1 "$work/err") == "kojiban: the display answers, but Qt could not start its platform plug-in:" ]] ||
+        fail "$what: first line of stderr is [$(head -n 1 "$work/err")]"
+    grep -q 'no display' "$work/err" && fail "$what: says there is no display: $(cat "$work/err")"
+    # Qt's own reason: the plug-in it could not find, and the ones there are.
+    grep -q '"bogus"' "$work/err" || fail "$what: Qt's reason does not name bogus: $(cat "$work/err")"
+    grep -q 'Available platform plugins are: .*xcb' "$work/err" ||
+        fail "$what: the plug-ins there are are not listed: $(cat "$work/err")"
+fi
 
 left=$(find "$work/home" "$work/run" -mindepth 1)
 if [[ -z $left ]]; then

@@ -12,7 +12,10 @@
 #include "ui/picture_box.h"
 
 #include <QAccessible>
+#include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -28,9 +31,12 @@ private slots:
     void pressableControls_data();
     void pressableControls();
     void windowsAreAnnouncedWithTheirTitles();
+    void menusAreNamed_data();
+    void menusAreNamed();
     void theReadingIsSaidWithBack_data();
     void theClosingScreenReadsItsAppealOnArrival();
     void decorationIsNotAnnounced();
+    void messageBoxButtonRowIsPassedOver();
     void theReadingIsSaidWithBack();
     void referralFieldsKeepTheirNames();
     void enteringAFieldIsAnnouncedBeforeItsPromptGoes();
@@ -164,6 +170,10 @@ void AccessibilityTest::pressableControls() {
     QVERIFY(!iface->state().checkable); // the visit box is not a box to tick
     QCOMPARE(int(widget->focusPolicy()), focusPolicy);
     QCOMPARE(actionsOf(widget), QStringList{QAccessibleActionInterface::pressAction()});
+    // Orca would read a key binding as the control's shortcut, after its name.
+    QCOMPARE(
+        iface->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+        QStringList{});
 
     if (page < 0) {
         // The reading's pause runs on the test clock, moved on as soon as it waits.
@@ -192,6 +202,26 @@ void AccessibilityTest::pressableControls() {
         if (auto *button = qobject_cast<QPushButton *>(widget))
             QVERIFY(!button->isChecked());
     }
+}
+
+void AccessibilityTest::menusAreNamed_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("File") << "fileMenu"
+                          << "File";
+    QTest::newRow("Help") << "helpMenu"
+                          << "Help";
+}
+
+void AccessibilityTest::menusAreNamed() {
+    // The popup itself, as a reader meets it when it opens, not only its item in the menu bar.
+    QFETCH(QString, menu);
+    QFETCH(QString, name);
+    auto *popup = f->app->mainWindow().findChild<QMenu *>(menu);
+    QVERIFY(popup);
+    QAccessibleInterface *iface = accessible(popup);
+    QCOMPARE(int(iface->role()), int(QAccessible::PopupMenu));
+    QCOMPARE(iface->text(QAccessible::Name), name);
 }
 
 void AccessibilityTest::windowsAreAnnouncedWithTheirTitles() {
@@ -244,13 +274,18 @@ void AccessibilityTest::decorationIsNotAnnounced() {
     f->app->mainWindow().close();
     roles << rolesBelow(accessible(f->app->loadedClosingScreen()));
     QStringList aboutRoles;
+    bool lineHidden = false;
     QTimer::singleShot(0, [&] {
         aboutRoles = rolesBelow(accessible(f->app->loadedAbout()));
+        auto *line = f->app->loadedAbout()->findChild<QWidget *>(QStringLiteral("separatorLine"));
+        lineHidden = line && accessible(line)->state().invisible;
         f->app->loadedAbout()->reject();
     });
     f->app->showAbout(f->app->loadedClosingScreen());
     QVERIFY(
         aboutRoles.contains(QStringLiteral("separatorLine %1").arg(int(QAccessible::Separator))));
+    // Drawn, but a nameless "separator" is only noise to a reader.
+    QVERIFY(lineHidden);
     roles << aboutRoles;
     for (const QString &role : roles)
         QVERIFY2(!role.endsWith(QLatin1Char(' ') + QString::number(QAccessible::Border)),
@@ -258,6 +293,15 @@ void AccessibilityTest::decorationIsNotAnnounced() {
     for (const char *panel : {"oraclePanel", "readingPanel", "forumPanel", "bannerPanel"})
         QVERIFY2(roles.contains(QStringLiteral("%1 %2").arg(panel).arg(int(QAccessible::Client))),
                  panel);
+}
+
+void AccessibilityTest::messageBoxButtonRowIsPassedOver() {
+    // A filler, as the program's own holding panels are, not a nameless panel.
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Kojiban"), QStringLiteral("Text"),
+                    QMessageBox::Ok);
+    auto *row = box.findChild<QDialogButtonBox *>();
+    QVERIFY(row);
+    QCOMPARE(int(accessible(row)->role()), int(QAccessible::Client));
 }
 
 void AccessibilityTest::theReadingIsSaidWithBack() {

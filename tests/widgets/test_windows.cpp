@@ -489,6 +489,10 @@ void WindowsTest::firstWindowIsPlacedByTheFrameItWillGet() {
         ++asked;
         return answers ? std::optional(QMargins(4, 24, 6, 5)) : std::nullopt;
     });
+    // Without an answer, the manager is asked to centre the frame on the client itself.
+    static QList<QWidget *> leftToManager;
+    leftToManager.clear();
+    setManagerCentring([](QWidget *window) { leftToManager.append(window); });
     const QMargins frame = answered ? QMargins(4, 24, 6, 5) : QMargins();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     for (const QSize size : {QSize(300, 200), QSize(421, 317)}) {
@@ -500,9 +504,12 @@ void WindowsTest::firstWindowIsPlacedByTheFrameItWillGet() {
         QVERIFY2(qAbs(framed.center().x() - screen.center().x()) <= 1 &&
                      qAbs(framed.center().y() - screen.center().y()) <= 1,
                  qPrintable(QStringLiteral("frame at %1,%2").arg(framed.x()).arg(framed.y())));
+        QCOMPARE(leftToManager.contains(&window), !answered);
     }
     QCOMPARE(asked, answered ? 1 : 2);
+    QCOMPARE(leftToManager.size(), answered ? 0 : 2);
     setFrameExtentsQuery(nullptr);
+    setManagerCentring(nullptr);
 }
 
 // QLabel makes a text document for a label that takes the focus, which costs every start-up a

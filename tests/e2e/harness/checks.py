@@ -1,7 +1,12 @@
 """What the program's windows must look like, shared by the stories."""
 
+import glob
+import os
+import re
 import time
 from urllib.parse import parse_qsl, urlsplit
+
+from PIL import Image as PillowImage
 
 from .desktop import Desktop
 from .names import REFERRAL_PAGE, RETURN_PATH, ROLE
@@ -18,6 +23,34 @@ def expect_client(desktop: Desktop, window, size):
     return bar
 
 
+ICON_FILES = os.path.join(os.path.dirname(__file__), "..", "..", "..", "assets", "icon")
+
+
+def program_icon():
+    """The program icon's pictures as the window system holds them: {side: (0xAARRGGBB, ...)}."""
+    pictures = {}
+    for path in glob.glob(os.path.join(ICON_FILES, "kojiban-*.png")):
+        found = re.fullmatch(r"kojiban-(\d+)\.png", os.path.basename(path))
+        if not found:
+            continue  # the sharper @2x pictures are for high-density screens only
+        with PillowImage.open(path) as image:
+            rgba = image.convert("RGBA")
+        pictures[int(found.group(1))] = tuple(
+            (a << 24) | (r << 16) | (g << 8) | b for r, g, b, a in rgba.getdata())
+    assert pictures, f"no icon pictures in {ICON_FILES}"
+    return pictures
+
+
+def expect_program_icon(desktop: Desktop, window):
+    """The window offers the window manager the program's icon, in each of its sizes."""
+    want = program_icon()
+    got = desktop.icons(window)
+    assert sorted(got) == sorted(want), \
+        f"{window!r} offers icon sizes {sorted(got)}, not the program's {sorted(want)}"
+    for side in want:
+        assert got[side] == want[side], f"{window!r}: the {side}-pixel icon is not the program's"
+
+
 def expect_centred(desktop: Desktop, window):
     x, y, w, h = desktop.geometry(window)
     dx, dy = 2 * x + w - desktop.screen.width, 2 * y + h - desktop.screen.height
@@ -26,17 +59,18 @@ def expect_centred(desktop: Desktop, window):
 
 
 def expect_frame_centred(desktop: Desktop, window, manager):
-    """The window with the frame the manager drew around it lies centred on the screen within
-    3 px (with no manager there is no frame). The frame is known only once the window is up,
-    so this waits for it."""
+    """The window with the frame the manager drew around it lies centred within 3 px on the
+    screen, less what the manager keeps for its own panels (Fluxbox's toolbar); with no manager
+    there is no frame. The frame is known only once the window is up, so this waits for it."""
     last = None
+    area_x, area_y, area_w, area_h = desktop.work_area()
 
     def centred():
         nonlocal last
         left, right, top, bottom = desktop.frame_extents(window)
         x, y, w, h = desktop.geometry(window)
-        dx = 2 * (x - left) + w + left + right - desktop.screen.width
-        dy = 2 * (y - top) + h + top + bottom - desktop.screen.height
+        dx = 2 * (x - left - area_x) + w + left + right - area_w
+        dy = 2 * (y - top - area_y) + h + top + bottom - area_h
         framed = manager is None or (left, right, top, bottom) != (0, 0, 0, 0)
         last = (x - left, y - top, w + left + right, h + top + bottom, framed)
         return abs(dx) <= 6 and abs(dy) <= 6 and framed
@@ -44,7 +78,8 @@ def expect_frame_centred(desktop: Desktop, window, manager):
     if not poll(centred, 2):
         x, y, w, h, framed = last
         assert framed, f"{manager.name} reports no frame around {window!r}"
-        raise AssertionError(f"the frame of {window!r} ({x},{y} {w}x{h}) is not centred on the screen")
+        raise AssertionError(f"the frame of {window!r} ({x},{y} {w}x{h}) is not centred on the "
+                             f"work area {area_w}x{area_h}+{area_x}+{area_y}")
 
 
 def _rect(layout_rect, bar, height=None):

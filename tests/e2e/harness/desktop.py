@@ -259,6 +259,26 @@ class Desktop:
         value = self._property(window.id, "_NET_WM_STATE", Xatom.ATOM) or []
         return {self.x.get_atom_name(atom) for atom in value}
 
+    def work_area(self):
+        """(x, y, w, h) of the screen less the managers' panels: _NET_WORKAREA of the first
+        desktop, or the whole screen."""
+        value = self._property(self.root.id, "_NET_WORKAREA", Xatom.CARDINAL)
+        if value is not None and len(value) >= 4:
+            return tuple(value[:4])
+        return 0, 0, self.screen.width, self.screen.height
+
+    def icons(self, window):
+        """_NET_WM_ICON as {side: (0xAARRGGBB, ...)}, one entry per square picture."""
+        value = list(self._property(window.id, "_NET_WM_ICON", Xatom.CARDINAL) or [])
+        pictures = {}
+        while len(value) >= 2:
+            width, height = value[0], value[1]
+            pixels = value[2:2 + width * height]
+            del value[:2 + width * height]
+            if width == height:
+                pictures[width] = tuple(p & 0xffffffff for p in pixels)
+        return pictures
+
     def transient_for(self, window):
         value = self._ids(window.id, "WM_TRANSIENT_FOR")
         return value[0] if value else None

@@ -5,6 +5,8 @@ import enum
 import time
 from dataclasses import dataclass
 
+import pytest
+
 from Xlib import Xatom, display as xdisplay
 
 from .display import need
@@ -28,6 +30,9 @@ class Manager:
     name: str  # its _NET_WM_NAME, once it has taken the screen
     tools: list
     forward: Forward
+    # Whether it answers _NET_REQUEST_FRAME_EXTENTS for a window it does not manage yet: KWin
+    # does not offer the request; Fluxbox offers it but answers only for windows it manages.
+    answers_frame_request: bool = True
 
 
 MANAGERS = {
@@ -36,10 +41,30 @@ MANAGERS = {
     # xfwm4 reads its settings over D-Bus: a private session bus, which goes with it.
     "xfwm4": Manager(["dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"],
                      "Xfwm4", ["xfwm4", "dbus-run-session"], Forward.TAKES_KEYBOARD),
+    # With Breeze frames (its default once installed); without compositing, which in Xvfb would
+    # draw through a software OpenGL.
+    "kwin": Manager(["env", "KWIN_COMPOSE=N", "kwin_x11"], "KWin", ["kwin_x11"],
+                    Forward.TAKES_KEYBOARD, answers_frame_request=False),
+    "fluxbox": Manager(["fluxbox"], "Fluxbox", ["fluxbox"], Forward.TAKES_KEYBOARD,
+                       answers_frame_request=False),
 }
 
 # The cases where a manager changes the outcome run with none ("none") and under each.
 WINDOW_MANAGERS = ["none", *MANAGERS]
+
+# Managers whose rows only the cases of where frames sit run (test_frame.py) so far.
+FRAMES_ONLY = {
+    "kwin": "KWin is here for where it puts the first frame; the other stories are not yet "
+            "written for its focus-stealing prevention",
+    "fluxbox": "Fluxbox is here for where it puts the first frame; the other stories are not "
+               "yet written for it",
+}
+
+
+def stories(managers):
+    """The rows of a story told under each manager: those in FRAMES_ONLY left out of CTest."""
+    return [pytest.param(key, marks=pytest.mark.not_in_ctest(reason=FRAMES_ONLY[key]))
+            if key in FRAMES_ONLY else key for key in managers]
 
 
 
