@@ -111,7 +111,7 @@ def keep_record(desktop, heard, orca):
 # Qt 6.4's line edit reports an empty text-attribute run at every offset, and Orca 43 reads a
 # line only up to the last run: the field is read without its last character. Strict, so that a
 # Qt or Orca that reads it whole shows here and the mark goes.
-@pytest.mark.xfail(strict=True, reason="Orca 43 reads a Qt 6.4 line edit's text up to the last "
+@pytest.mark.xfail(strict=True, raises=AssertionError, reason="Orca 43 reads a Qt 6.4 line edit's text up to the last "
                    "empty attribute run Qt reports, so without its last character")
 @pytest.mark.parametrize("wm", ["openbox"])
 def test_orca_filled_field(desktop_session, session_bus, orca):
