@@ -15,6 +15,7 @@ class QLocalSocket;
 
 namespace kojiban {
 
+class Clock;
 class UserInstanceLock;
 
 // A local socket, <name>.socket, beside the instance lock in a folder that only this user can
@@ -28,7 +29,7 @@ public:
     static inline const QByteArray request = QByteArrayLiteral("kojiban come forward\n");
     static constexpr int maxOpen = 8;
 
-    LocalSocketChannel(const UserInstanceLock &lock, QString name,
+    LocalSocketChannel(const UserInstanceLock &lock, QString name, Clock &clock,
                        std::chrono::milliseconds patience = std::chrono::seconds(2));
     ~LocalSocketChannel() override;
     void listen(std::function<void()> comeForward) override;
@@ -44,6 +45,7 @@ private:
 
     const UserInstanceLock &lock_;
     QString name_;
+    Clock &clock_;
     std::chrono::milliseconds patience_;
     std::function<void()> comeForward_;
     std::unique_ptr<QLocalServer> server_;

@@ -6,8 +6,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +26,8 @@ private slots:
     void init();
     void secondLockIsRefused();
     void lockOfAKilledCopyIsTakenOver();
+    void programsStartedByTheHolderDoNotKeepTheLock();
+    void neverTwoHoldersWhileCopiesComeAndGo();
     void everyEnvironmentMeetsTheSameLock_data();
     void everyEnvironmentMeetsTheSameLock();
     void placesThatCannotBeUsed_data();
@@ -96,6 +102,77 @@ void InstanceLockTest::lockOfAKilledCopyIsTakenOver() {
     QCOMPARE(WEXITSTATUS(status), 0);
     QVERIFY(QFile::exists(runtimeFolder() + QStringLiteral("/kojiban.lock")));
     QCOMPARE(newLock()->tryAcquire(), InstanceLock::Result::Acquired);
+}
+
+// A browser that the running copy opened, still open after the copy ended, must not hold the
+// lock: the next start would say that it is already running.
+void InstanceLockTest::programsStartedByTheHolderDoNotKeepTheLock() {
+    auto first = newLock();
+    QCOMPARE(first->tryAcquire(), InstanceLock::Result::Acquired);
+    const pid_t browser = fork();
+    if (browser == 0) {
+        execl("/bin/sleep", "sleep", "60", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    QVERIFY(browser > 0);
+    const auto endBrowser = qScopeGuard([browser] {
+        kill(browser, SIGKILL);
+        waitpid(browser, nullptr, 0);
+    });
+    // Wait until it runs the program, past the point where it shares our descriptors unchanged.
+    const QString exe = QStringLiteral("/proc/%1/exe").arg(browser);
+    QTRY_COMPARE(QFileInfo(exe).symLinkTarget(),
+                 QFileInfo(QStringLiteral("/bin/sleep")).canonicalFilePath());
+    first.reset(); // ends as a killed copy would: the file stays
+    QCOMPARE(newLock()->tryAcquire(), InstanceLock::Result::Acquired);
+}
+
+// Copies that start and quit over and over, each removing the lock file as it quits, while
+// others are between opening it and locking it: a lock taken on a file that was removed in
+// between is no lock, and at no moment do two copies hold one.
+void InstanceLockTest::neverTwoHoldersWhileCopiesComeAndGo() {
+    // One place only, so that each start turns on the one file.
+    QVERIFY(QDir(runtimeFolder()).removeRecursively());
+    struct Shared {
+        std::atomic<int> holders;
+        std::atomic<int> overlaps;
+        std::atomic<int> acquired;
+    };
+    void *memory =
+        mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    QVERIFY(memory != MAP_FAILED);
+    const auto unmap = qScopeGuard([memory] { munmap(memory, sizeof(Shared)); });
+    auto *shared = new (memory) Shared{};
+    constexpr int copies = 4;
+    constexpr int starts = 3000;
+    std::vector<pid_t> children;
+    for (int i = 0; i < copies; ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            for (int start = 0; start < starts; ++start) {
+                auto lock = newLock();
+                if (lock->tryAcquire() != InstanceLock::Result::Acquired)
+                    continue;
+                shared->acquired.fetch_add(1);
+                if (shared->holders.fetch_add(1) != 0)
+                    shared->overlaps.fetch_add(1);
+                sched_yield();
+                shared->holders.fetch_sub(1);
+                lock->release();
+            }
+            _exit(0);
+        }
+        QVERIFY(child > 0);
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+    QVERIFY(shared->acquired.load() > 0);
+    QCOMPARE(shared->overlaps.load(), 0);
 }
 
 // Starts of one user with any XDG_RUNTIME_DIR, HOME or cache folder (after su, sudo -u, from
