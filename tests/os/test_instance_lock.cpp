@@ -136,7 +136,9 @@ void InstanceLockTest::neverTwoHoldersWhileCopiesComeAndGo() {
     struct Shared {
         std::atomic<int> holders;
         std::atomic<int> overlaps;
-        std::atomic<int> acquired;
+        std::atomic<int> ready;
+        std::atomic<int> refused;
+        std::atomic<int> held;
     };
     void *memory =
         mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
@@ -144,16 +146,23 @@ void InstanceLockTest::neverTwoHoldersWhileCopiesComeAndGo() {
     const auto unmap = qScopeGuard([memory] { munmap(memory, sizeof(Shared)); });
     auto *shared = new (memory) Shared{};
     constexpr int copies = 4;
-    constexpr int starts = 3000;
+    constexpr int maxStarts = 20000;
+    constexpr int holds = 2000;
     std::vector<pid_t> children;
     for (int i = 0; i < copies; ++i) {
         const pid_t child = fork();
         if (child == 0) {
-            for (int start = 0; start < starts; ++start) {
+            // All at once, or the first may be done before the last has begun.
+            shared->ready.fetch_add(1);
+            while (shared->ready.load() < copies)
+                sched_yield();
+            for (int start = 0; start < maxStarts && shared->held.load() < holds; ++start) {
                 auto lock = newLock();
-                if (lock->tryAcquire() != InstanceLock::Result::Acquired)
+                if (lock->tryAcquire() != InstanceLock::Result::Acquired) {
+                    shared->refused.fetch_add(1);
                     continue;
-                shared->acquired.fetch_add(1);
+                }
+                shared->held.fetch_add(1);
                 if (shared->holders.fetch_add(1) != 0)
                     shared->overlaps.fetch_add(1);
                 sched_yield();
@@ -171,7 +180,9 @@ void InstanceLockTest::neverTwoHoldersWhileCopiesComeAndGo() {
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 0);
     }
-    QVERIFY(shared->acquired.load() > 0);
+    QVERIFY(shared->held.load() > 0);
+    // The copies kept each other out: they did run at the same time.
+    QVERIFY(shared->refused.load() > 0);
     QCOMPARE(shared->overlaps.load(), 0);
 }
 
