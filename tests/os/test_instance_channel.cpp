@@ -34,6 +34,7 @@ private slots:
     void onlyTheLockHolderListens();
     void nobodyListening();
     void closeRemovesTheSocket();
+    void closeEndsTheConnectionsStillOpen();
     void onlyThisUserGetsIn();
     void noSocketWhereTheFolderIsNotText();
 
@@ -271,6 +272,23 @@ void InstanceChannelTest::closeRemovesTheSocket() {
     auto later = newLock();
     QCOMPARE(later->tryAcquire(), InstanceLock::Result::HeldByCopy);
     QVERIFY(!LocalSocketChannel(*later, QStringLiteral("kojiban"), *clock).askRunningCopy());
+    QCOMPARE(calls, 0);
+}
+
+// A request that was still coming when the channel closed is not followed: the copy may be
+// quitting.
+void InstanceChannelTest::closeEndsTheConnectionsStillOpen() {
+    startRunningCopy(2s);
+    QLocalSocket client;
+    client.connectToServer(socketPath());
+    QVERIFY(client.waitForConnected(1000));
+    client.write(LocalSocketChannel::request);
+    QVERIFY(client.waitForBytesWritten(1000));
+    QTest::qWait(20);
+    channel->close();
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QLocalSocket::UnconnectedState, 3000);
+    clock->advance(1h);
+    QCoreApplication::processEvents();
     QCOMPARE(calls, 0);
 }
 

@@ -269,6 +269,10 @@ void InstanceLockTest::placesThatCannotBeUsed_data() {
     QTest::newRow("runtime folder open to others") << "open"
                                                    << "made"
                                                    << "shared";
+    // Enough to reach a socket inside, with group rights none.
+    QTest::newRow("runtime folder that others may enter") << "enterable"
+                                                          << "made"
+                                                          << "shared";
     QTest::newRow("runtime folder is a file") << "file"
                                               << "made"
                                               << "shared";
@@ -314,8 +318,8 @@ void InstanceLockTest::placesThatCannotBeUsed() {
             QVERIFY(QDir(QFileInfo(path).path()).removeRecursively());
         } else if (what == "unsafe parent") {
             QCOMPARE(chmod(QFile::encodeName(QFileInfo(path).path()).constData(), 0777), 0);
-        } else if (what == "open" || what == "theirs") {
-            makeFolder(path, what == "open" ? 0755 : 0700);
+        } else if (what == "open" || what == "enterable" || what == "theirs") {
+            makeFolder(path, what == "open" ? 0755 : what == "enterable" ? 0701 : 0700);
             if (what == "theirs")
                 QCOMPARE(chown(native.constData(), 65534, 65534), 0);
         } else if (what == "file") {
@@ -341,7 +345,7 @@ void InstanceLockTest::placesThatCannotBeUsed() {
     QCOMPARE(second->ownFolders().value(0), QFile::encodeName(folder));
     // Nothing of ours in a folder that is not ours, nor through a link.
     QVERIFY(QDir(linked).isEmpty());
-    if (runtime == "open" || runtime == "theirs")
+    if (runtime == "open" || runtime == "enterable" || runtime == "theirs")
         QVERIFY(QDir(runtimeFolder()).isEmpty());
     if (shared == "open" || shared == "theirs")
         QVERIFY(QDir(sharedFolder()).isEmpty());

@@ -89,6 +89,10 @@ bool refuseRenamesInThisProcess() {
         EPERM);
 }
 
+bool failClosesInThisProcess() {
+    return refuseCallsInThisProcess({long(SYS_close)}, EIO);
+}
+
 // A disk that cannot keep what was written: the data would be lost after a crash.
 bool failSyncsInThisProcess() {
     return refuseCallsInThisProcess({long(SYS_fsync), long(SYS_fdatasync), long(SYS_syncfs)}, EIO);
@@ -110,6 +114,8 @@ private slots:
     void linkToARegularFileIsFollowed();
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
+    void writeKeepsThePermissions_data();
+    void writeKeepsThePermissions();
     void settingsLocation_data();
     void settingsLocation();
 
@@ -267,6 +273,7 @@ void OsServicesTest::failedWriteKeepsTheOldFile_data() {
     QTest::newRow("rename refused") << "no rename" << true;
     QTest::newRow("sync fails") << "no sync" << true;
     QTest::newRow("sync fails, first write") << "no sync" << false;
+    QTest::newRow("close fails") << "no close" << true;
     QTest::newRow("append-only folder") << "append-only" << true;
     QTest::newRow("append-only folder, first write") << "append-only" << false;
     QTest::newRow("immutable file") << "immutable" << true;
@@ -285,7 +292,7 @@ void OsServicesTest::failedWriteKeepsTheOldFile() {
         file.close();
     }
     bool written = true;
-    if (cause == "limit" || cause == "no rename" || cause == "no sync") {
+    if (cause == "limit" || cause == "no rename" || cause == "no sync" || cause == "no close") {
         const pid_t child = fork();
         if (child == 0) {
             if (cause == "no rename") {
@@ -293,6 +300,10 @@ void OsServicesTest::failedWriteKeepsTheOldFile() {
                     _exit(2);
             } else if (cause == "no sync") {
                 if (!failSyncsInThisProcess())
+                    _exit(2);
+            } else if (cause == "no close") {
+                // Network file systems report a failed write only there.
+                if (!failClosesInThisProcess())
                     _exit(2);
             } else {
                 signal(SIGXFSZ, SIG_IGN);
@@ -324,6 +335,31 @@ void OsServicesTest::failedWriteKeepsTheOldFile() {
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), old);
     }
+}
+
+// A settings file that its owner closed to others stays so after a write.
+void OsServicesTest::writeKeepsThePermissions_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("owner only") << 0600;
+    QTest::newRow("group may read") << 0640;
+}
+
+void OsServicesTest::writeKeepsThePermissions() {
+    QFETCH(int, mode);
+    QDir().mkpath(QFileInfo(configFile()).path());
+    QFile file(configFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Settings]\nDuration=2026-01-01\n");
+    file.close();
+    const QByteArray path = QFile::encodeName(configFile());
+    QCOMPARE(chmod(path.constData(), mode_t(mode)), 0);
+    QVERIFY(IniSettingsFile(QStringLiteral("kojiban"))
+                .write("Settings", "Duration", QStringLiteral("2026-12-13T10:11:12")));
+    struct stat info {};
+    QCOMPARE(stat(path.constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), mode);
+    QCOMPARE(IniSettingsFile(QStringLiteral("kojiban")).read("Settings", "Duration").text,
+             QStringLiteral("2026-12-13T10:11:12"));
 }
 
 // A relative XDG_CONFIG_HOME is ignored; the file read is always the file written, and never
