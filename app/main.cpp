@@ -71,7 +71,7 @@ int main(int argc, char *argv[]) {
     const QByteArray testRoot = qgetenv("KOJIBAN_TEST_ROOT");
     kojiban::UserInstanceLock instanceLock(
         programName, testRoot.startsWith('/') ? testRoot : QByteArrayLiteral("/"));
-    kojiban::LocalSocketChannel instanceChannel(instanceLock, programName);
+    kojiban::LocalSocketChannel instanceChannel(instanceLock, programName, clock);
     kojiban::QtMessageBoxes messages;
     kojiban::Services services{urls,     settings,     clock,
                                random,   instanceLock, instanceChannel,

@@ -1,12 +1,12 @@
 #include "local_socket_channel.h"
 
+#include "os/clock.h"
 #include "paths.h"
 #include "user_instance_lock.h"
 
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -82,8 +82,8 @@ public:
         connect(socket, &QLocalSocket::readyRead, this, [this] { take(false); });
         connect(socket, &QLocalSocket::disconnected, this, [this] { take(true); });
         connect(socket, &QLocalSocket::errorOccurred, this, [this] { take(true); });
-        QTimer::singleShot(channel.patience_, this,
-                           [this] { channel_.finish(this, std::nullopt); });
+        channel.clock_.callAt(channel.clock_.monotonicNow() + channel.patience_, this,
+                              [this] { channel_.finish(this, std::nullopt); });
     }
 
     // Reads what came; judges it once the client has ended, or as soon as it cannot be the
@@ -108,10 +108,11 @@ private:
     QByteArray got_;
 };
 
-LocalSocketChannel::LocalSocketChannel(const UserInstanceLock &lock, QString name,
+LocalSocketChannel::LocalSocketChannel(const UserInstanceLock &lock, QString name, Clock &clock,
                                        std::chrono::milliseconds patience)
     : lock_(lock)
     , name_(std::move(name))
+    , clock_(clock)
     , patience_(patience) {}
 
 LocalSocketChannel::~LocalSocketChannel() = default;

@@ -16,6 +16,7 @@ class QLocalSocket;
 
 namespace kojiban {
 
+class Clock;
 class UserInstanceLock;
 
 // A local socket, <name>.socket, beside each instance lock in folders that only this user can
@@ -38,7 +39,7 @@ public:
     // What a Unix socket's address holds, less its closing zero.
     static constexpr qsizetype maxPathBytes = 107;
 
-    LocalSocketChannel(const UserInstanceLock &lock, QString name,
+    LocalSocketChannel(const UserInstanceLock &lock, QString name, Clock &clock,
                        std::chrono::milliseconds patience = std::chrono::seconds(2));
     ~LocalSocketChannel() override;
     void listen(std::function<void(const UserActivation &)> comeForward) override;
@@ -54,6 +55,7 @@ private:
 
     const UserInstanceLock &lock_;
     QString name_;
+    Clock &clock_;
     std::chrono::milliseconds patience_;
     std::function<void(const UserActivation &)> comeForward_;
     std::vector<std::unique_ptr<QLocalServer>> servers_;

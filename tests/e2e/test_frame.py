@@ -2,6 +2,9 @@
 with the frame the window manager draws, start after start; it never shows first elsewhere and
 then moves by the frame's margins."""
 
+import select
+import threading
+
 import pytest
 from Xlib import X, Xatom
 from Xlib import display as xdisplay
@@ -131,3 +134,72 @@ def test_first_window_appears_where_it_stays(desktop_session):
             desktop.gone(role=ROLE.main)
     finally:
         recorder.close()
+
+
+class StaleFrameManager:
+    """Just enough of a window manager to answer _NET_REQUEST_FRAME_EXTENTS, as one does that
+    first hands back the "no frame" left by an earlier window with the same id: zeros the first
+    time a window asks, its real frame after that. It neither frames nor places anything."""
+
+    FRAME = (10, 10, 40, 10)  # left, right, top, bottom
+
+    def __init__(self, screen_name):
+        self.x = xdisplay.Display(screen_name)
+        root = self.x.screen().root
+        self.extents = self.x.intern_atom("_NET_FRAME_EXTENTS")
+        self.request = self.x.intern_atom("_NET_REQUEST_FRAME_EXTENTS")
+        check = root.create_window(-10, -10, 1, 1, 0, X.CopyFromParent)
+        supporting = self.x.intern_atom("_NET_SUPPORTING_WM_CHECK")
+        for where in (root, check):
+            where.change_property(supporting, Xatom.WINDOW, 32, [check.id])
+        root.change_property(self.x.intern_atom("_NET_SUPPORTED"), Xatom.ATOM, 32, [self.request])
+        root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.x.sync()
+        self.asked = {}  # window id -> requests so far
+        self.stopping = False
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _serve(self):
+        while not self.stopping:
+            if not self.x.pending_events():
+                select.select([self.x.fileno()], [], [], 0.05)
+                continue
+            event = self.x.next_event()
+            if event.type != X.ClientMessage or event.client_type != self.request:
+                continue
+            count = self.asked[event.window.id] = self.asked.get(event.window.id, 0) + 1
+            frame = self.FRAME if count > 1 else (0, 0, 0, 0)
+            event.window.change_property(self.extents, Xatom.CARDINAL, 32, list(frame))
+            self.x.flush()
+
+    def close(self):
+        self.stopping = True
+        self.thread.join()
+        self.x.close()
+
+
+@pytest.mark.ctest("e2e_frame_asked_again")
+def test_no_frame_at_first_is_asked_again(desktop_session):
+    """A first "no frame" may be stale: the program asks once more and places its first window
+    by the frame that the second answer gives."""
+    desktop, program = desktop_session.desktop, desktop_session.program
+    manager = StaleFrameManager(desktop_session.screen.name)
+    recorder = MapRecorder(desktop_session.screen.name)
+    try:
+        program.start("start")
+        main = desktop.wait_for(STARTUP, role=ROLE.main)
+        assert manager.asked.get(main.id) == 2, \
+            f"the main window asked for its frame {manager.asked.get(main.id, 0)} times, not twice"
+        assert poll(lambda: (recorder.pump(), main.id in recorder.mapped_at)[1], 2), \
+            "the main window was never seen mapped"
+        x, y = recorder.mapped_at[main.id]
+        _, _, w, h = desktop.geometry(main)
+        left, right, top, bottom = StaleFrameManager.FRAME
+        want = ((desktop.screen.width - w - left - right) // 2 + left,
+                (desktop.screen.height - h - top - bottom) // 2 + top)
+        assert abs(x - want[0]) <= 3 and abs(y - want[1]) <= 3, \
+            f"the main window was first shown at {x},{y}, not at {want} inside its frame"
+    finally:
+        recorder.close()
+        manager.close()

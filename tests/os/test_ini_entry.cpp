@@ -48,6 +48,8 @@ private slots:
     void writeChangesOnlyTheEntry();
     void writtenValuesReadBackInBoth_data();
     void writtenValuesReadBackInBoth();
+    void controlCharactersAreNotWritten_data();
+    void controlCharactersAreNotWritten();
 
 private:
     QTemporaryDir dir;
@@ -167,6 +169,22 @@ void IniEntryTest::writtenValuesReadBackInBoth() {
         settings.setValue(section + QLatin1Char('/') + key, value);
     }
     QCOMPARE(findIniEntry(readFile(file()), section, key), expected);
+}
+
+// QSettings writes these as escapes of its own that no other INI reader takes; the value is
+// refused instead.
+void IniEntryTest::controlCharactersAreNotWritten_data() {
+    QTest::addColumn<QString>("value");
+    QTest::newRow("NUL") << QString(QChar(0));
+    QTest::newRow("start of heading") << QStringLiteral("a\x01b");
+    QTest::newRow("unit separator") << QStringLiteral("a\x1f");
+    QTest::newRow("delete") << QStringLiteral("a\x7f");
+}
+
+void IniEntryTest::controlCharactersAreNotWritten() {
+    QFETCH(QString, value);
+    QCOMPARE(setIniEntry(QByteArray("[Settings]\nDuration=old\n"), section, key, value),
+             std::optional<QByteArray>());
 }
 
 QTEST_GUILESS_MAIN(IniEntryTest)

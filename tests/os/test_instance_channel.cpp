@@ -1,6 +1,8 @@
 #include "os/system/local_socket_channel.h"
 #include "os/system/user_instance_lock.h"
 
+#include "doubles/doubles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
@@ -35,6 +37,7 @@ private slots:
     void onlyTheLockHolderListens();
     void nobodyListening();
     void closeRemovesTheSocket();
+    void closeEndsTheConnectionsStillOpen();
     void onlyThisUserGetsIn();
     void noSocketWhereTheFolderIsNotText();
     void socketPathTooLongForTheFallback_data();
@@ -44,6 +47,8 @@ private:
     std::unique_ptr<QTemporaryDir> temp;
     std::unique_ptr<UserInstanceLock> lock;
     std::unique_ptr<LocalSocketChannel> channel;
+    // A connection's time runs out only when the test says so.
+    std::unique_ptr<test::FakeClock> clock;
     int calls = 0;
     UserActivation received;
 
@@ -60,7 +65,8 @@ private:
     void startRunningCopy(std::chrono::milliseconds patience) {
         lock = newLock();
         QCOMPARE(lock->tryAcquire(), InstanceLock::Result::Acquired);
-        channel = std::make_unique<LocalSocketChannel>(*lock, QStringLiteral("kojiban"), patience);
+        channel = std::make_unique<LocalSocketChannel>(*lock, QStringLiteral("kojiban"), *clock,
+                                                       patience);
         channel->listen([this](const UserActivation &activation) {
             ++calls;
             received = activation;
@@ -78,45 +84,56 @@ void InstanceChannelTest::init() {
     QCOMPARE(chmod(QFile::encodeName(runtime).constData(), 0700), 0);
     QCOMPARE(chmod(QFile::encodeName(root() + QStringLiteral("/tmp")).constData(), 01777), 0);
     qputenv("HOME", QFile::encodeName(temp->filePath(QStringLiteral("home"))));
+    clock = std::make_unique<test::FakeClock>();
     calls = 0;
 }
 
 void InstanceChannelTest::cleanup() {
     channel.reset();
     lock.reset();
+    clock.reset();
 }
 
 // Only the request, whole and then ended, is taken; everything else is dropped, at once when
-// the bytes cannot be the request, else when the client ends or its time is up.
+// the bytes cannot be the request or the client ends, else when its time is up and not before.
 void InstanceChannelTest::requestHandling_data() {
     QTest::addColumn<QList<QByteArray>>("writes");
-    QTest::addColumn<bool>("ends"); // the client ends its side after writing
+    QTest::addColumn<bool>("ends");      // the client ends its side after writing
+    QTest::addColumn<bool>("waitedOut"); // only the end of its time closes it
     QTest::addColumn<int>("expected");
     const QByteArray request = LocalSocketChannel::request;
     QList<QByteArray> bytes;
     for (char c : request)
         bytes << QByteArray(1, c);
-    QTest::newRow("the request") << QList<QByteArray>{request} << true << 1;
+    QTest::newRow("the request") << QList<QByteArray>{request} << true << false << 1;
     QTest::newRow("the request in two writes")
-        << QList<QByteArray>{request.left(7), request.mid(7)} << true << 1;
-    QTest::newRow("the request byte by byte") << bytes << true << 1;
-    QTest::newRow("the request, never ended") << QList<QByteArray>{request} << false << 0;
-    QTest::newRow("nothing, ended") << QList<QByteArray>{} << true << 0;
-    QTest::newRow("nothing, never ended") << QList<QByteArray>{} << false << 0;
-    QTest::newRow("the request twice") << QList<QByteArray>{request + request} << true << 0;
-    QTest::newRow("the request and one byte more") << QList<QByteArray>{request + "x"} << true << 0;
+        << QList<QByteArray>{request.left(7), request.mid(7)} << true << false << 1;
+    QTest::newRow("the request byte by byte") << bytes << true << false << 1;
+    QTest::newRow("the request, never ended") << QList<QByteArray>{request} << false << true << 0;
+    QTest::newRow("nothing, ended") << QList<QByteArray>{} << true << false << 0;
+    QTest::newRow("nothing, never ended") << QList<QByteArray>{} << false << true << 0;
+    QTest::newRow("a wrong first byte, then silence")
+        << QList<QByteArray>{"x"} << false << false << 0;
+    QTest::newRow("a wrong byte after a right start, then silence")
+        << QList<QByteArray>{request.left(7) + "x"} << false << false << 0;
+    QTest::newRow("the request twice")
+        << QList<QByteArray>{request + request} << true << false << 0;
+    QTest::newRow("the request and one byte more")
+        << QList<QByteArray>{request + "x"} << true << false << 0;
     QTest::newRow("the request without its line end")
-        << QList<QByteArray>{request.chopped(1)} << true << 0;
-    QTest::newRow("the request in capitals") << QList<QByteArray>{request.toUpper()} << true << 0;
+        << QList<QByteArray>{request.chopped(1)} << true << false << 0;
+    QTest::newRow("the request in capitals")
+        << QList<QByteArray>{request.toUpper()} << true << false << 0;
     QTest::newRow("a web request")
-        << QList<QByteArray>{"GET / HTTP/1.1\r\nHost: localhost\r\n\r\n"} << true << 0;
+        << QList<QByteArray>{"GET / HTTP/1.1\r\nHost: localhost\r\n\r\n"} << true << false << 0;
     QTest::newRow("binary") << QList<QByteArray>{QByteArray("\0\xff\xfe\x01kojiban", 11)} << true
-                            << 0;
+                            << false << 0;
     QTest::newRow("a NUL inside the request")
-        << QList<QByteArray>{QByteArray(request).replace(' ', '\0')} << true << 0;
-    QTest::newRow("a long stream") << QList<QByteArray>{QByteArray(4 << 20, 'k')} << false << 0;
+        << QList<QByteArray>{QByteArray(request).replace(' ', '\0')} << true << false << 0;
+    QTest::newRow("a long stream")
+        << QList<QByteArray>{QByteArray(4 << 20, 'k')} << false << false << 0;
     QTest::newRow("the request, then a long stream")
-        << QList<QByteArray>{request, QByteArray(4 << 20, 'k')} << false << 0;
+        << QList<QByteArray>{request, QByteArray(4 << 20, 'k')} << false << false << 0;
 
     // With the later start's activation: the fields, each once, in their order, bounded.
     const QByteArray head("kojiban come forward");
@@ -124,40 +141,43 @@ void InstanceChannelTest::requestHandling_data() {
         return QList<QByteArray>{head + fields + '\n'};
     };
     const QByteArray longest(LocalSocketChannel::maxTokenBytes, 'x');
-    QTest::newRow("with a time") << with(" time=12345") << true << 1;
-    QTest::newRow("with a token") << with(" token=host-1-2_TIME9") << true << 1;
-    QTest::newRow("with a time and a token") << with(" time=1 token=abc") << true << 1;
-    QTest::newRow("the largest time") << with(" time=4294967295") << true << 1;
+    QTest::newRow("with a time") << with(" time=12345") << true << false << 1;
+    QTest::newRow("with a token") << with(" token=host-1-2_TIME9") << true << false << 1;
+    QTest::newRow("with a time and a token") << with(" time=1 token=abc") << true << false << 1;
+    QTest::newRow("the largest time") << with(" time=4294967295") << true << false << 1;
     QTest::newRow("the longest token and time")
-        << with(" time=4294967295 token=" + longest) << true << 1;
+        << with(" time=4294967295 token=" + longest) << true << false << 1;
     QTest::newRow("the longest request, in three writes")
         << QList<QByteArray>{head + " time=42949", "67295 token=" + longest.left(100),
                              longest.mid(100) + '\n'}
-        << true << 1;
-    QTest::newRow("a token one byte too long") << with(" token=x" + longest) << true << 0;
-    QTest::newRow("a time past 32 bits") << with(" time=4294967296") << true << 0;
-    QTest::newRow("a time of zero") << with(" time=0") << true << 0;
-    QTest::newRow("a time with a leading zero") << with(" time=012") << true << 0;
-    QTest::newRow("a negative time") << with(" time=-1") << true << 0;
-    QTest::newRow("a time with a sign") << with(" time=+1") << true << 0;
-    QTest::newRow("an empty time") << with(" time=") << true << 0;
-    QTest::newRow("token before time") << with(" token=abc time=1") << true << 0;
-    QTest::newRow("two times") << with(" time=1 time=2") << true << 0;
-    QTest::newRow("an empty token") << with(" token=") << true << 0;
-    QTest::newRow("a space in the token") << with(" token=a b") << true << 0;
-    QTest::newRow("a tab in the token") << with(" token=a\tb") << true << 0;
-    QTest::newRow("a byte past ASCII in the token") << with(" token=a\xc3\xa9") << true << 0;
-    QTest::newRow("an unknown field") << with(" pid=1") << true << 0;
-    QTest::newRow("a space before the line end") << with(" time=1 ") << true << 0;
-    QTest::newRow("a carriage return") << with(" time=1\r") << true << 0;
-    QTest::newRow("a time, never ended") << with(" time=1") << false << 0;
+        << true << false << 1;
+    QTest::newRow("a token one byte too long") << with(" token=x" + longest) << true << false << 0;
+    QTest::newRow("a time past 32 bits") << with(" time=4294967296") << true << false << 0;
+    QTest::newRow("a time of zero") << with(" time=0") << true << false << 0;
+    QTest::newRow("a time with a leading zero") << with(" time=012") << true << false << 0;
+    QTest::newRow("a negative time") << with(" time=-1") << true << false << 0;
+    QTest::newRow("a time with a sign") << with(" time=+1") << true << false << 0;
+    QTest::newRow("an empty time") << with(" time=") << true << false << 0;
+    QTest::newRow("token before time") << with(" token=abc time=1") << true << false << 0;
+    QTest::newRow("two times") << with(" time=1 time=2") << true << false << 0;
+    QTest::newRow("an empty token") << with(" token=") << true << false << 0;
+    QTest::newRow("a space in the token") << with(" token=a b") << true << false << 0;
+    QTest::newRow("a tab in the token") << with(" token=a\tb") << true << false << 0;
+    QTest::newRow("a byte past ASCII in the token")
+        << with(" token=a\xc3\xa9") << true << false << 0;
+    QTest::newRow("an unknown field") << with(" pid=1") << true << false << 0;
+    QTest::newRow("a space before the line end") << with(" time=1 ") << true << false << 0;
+    QTest::newRow("a carriage return") << with(" time=1\r") << true << false << 0;
+    QTest::newRow("a time, never ended") << with(" time=1") << false << true << 0;
 }
 
 void InstanceChannelTest::requestHandling() {
     QFETCH(QList<QByteArray>, writes);
     QFETCH(bool, ends);
+    QFETCH(bool, waitedOut);
     QFETCH(int, expected);
-    startRunningCopy(300ms);
+    const auto patience = 2s;
+    startRunningCopy(patience);
 
     QLocalSocket client;
     client.connectToServer(socketPath());
@@ -169,12 +189,21 @@ void InstanceChannelTest::requestHandling() {
     }
     if (ends)
         client.disconnectFromServer();
-    // Every connection is over soon, whatever it sent; the server does not read a long stream
-    // to its end.
+    if (waitedOut) {
+        QTest::qWait(20);
+        QCOMPARE(client.state(), QLocalSocket::ConnectedState);
+        clock->advance(patience - 1ns);
+        QTest::qWait(20);
+        QCOMPARE(client.state(), QLocalSocket::ConnectedState);
+        clock->advance(1ns);
+    }
+    // The channel's clock stands still: whatever is over here was judged without waiting, and
+    // the server does not read a long stream to its end.
     QTRY_COMPARE_WITH_TIMEOUT(client.state(), QLocalSocket::UnconnectedState, 3000);
     QTRY_COMPARE(calls, expected);
     // Past the time a connection is given, nothing more comes of it.
-    QTest::qWait(400);
+    clock->advance(patience);
+    QCoreApplication::processEvents();
     QCOMPARE(calls, expected);
 
     // And the channel still serves the next one.
@@ -208,7 +237,8 @@ void InstanceChannelTest::activationIsHandedOver() {
     startRunningCopy(2s);
     auto later = newLock();
     QCOMPARE(later->tryAcquire(), InstanceLock::Result::HeldByCopy);
-    QVERIFY(LocalSocketChannel(*later, QStringLiteral("kojiban")).askRunningCopy({time, token}));
+    QVERIFY(LocalSocketChannel(*later, QStringLiteral("kojiban"), *clock)
+                .askRunningCopy({time, token}));
     QTRY_COMPARE(calls, 1);
     QCOMPARE(received.userTime, time);
     QCOMPARE(received.token, arrives);
@@ -230,7 +260,7 @@ void InstanceChannelTest::silentCrowdKeepsNobodyOut() {
                 }) <= LocalSocketChannel::maxOpen);
     auto other = newLock();
     QCOMPARE(other->tryAcquire(), InstanceLock::Result::HeldByCopy);
-    LocalSocketChannel asking(*other, QStringLiteral("kojiban"));
+    LocalSocketChannel asking(*other, QStringLiteral("kojiban"), *clock);
     QVERIFY(asking.askRunningCopy({}));
     QTRY_COMPARE(calls, 1);
 }
@@ -243,7 +273,7 @@ void InstanceChannelTest::laterStartAsksTheRunningCopy() {
         auto later = newLock();
         if (later->tryAcquire() != InstanceLock::Result::HeldByCopy)
             _exit(2);
-        LocalSocketChannel asking(*later, QStringLiteral("kojiban"));
+        LocalSocketChannel asking(*later, QStringLiteral("kojiban"), *clock);
         _exit(asking.askRunningCopy({}) ? 0 : 1);
     }
     QTRY_COMPARE(calls, 1);
@@ -260,7 +290,7 @@ void InstanceChannelTest::socketOfAKilledCopyIsTakenOver() {
         auto held = newLock();
         if (held->tryAcquire() != InstanceLock::Result::Acquired)
             _exit(1);
-        LocalSocketChannel left(*held, QStringLiteral("kojiban"));
+        LocalSocketChannel left(*held, QStringLiteral("kojiban"), *clock);
         left.listen([](const UserActivation &) {});
         _exit(left.path().isEmpty() ? 1 : 0); // dies listening
     }
@@ -271,7 +301,7 @@ void InstanceChannelTest::socketOfAKilledCopyIsTakenOver() {
     startRunningCopy(2s);
     auto later = newLock();
     QCOMPARE(later->tryAcquire(), InstanceLock::Result::HeldByCopy);
-    QVERIFY(LocalSocketChannel(*later, QStringLiteral("kojiban")).askRunningCopy({}));
+    QVERIFY(LocalSocketChannel(*later, QStringLiteral("kojiban"), *clock).askRunningCopy({}));
     QTRY_COMPARE(calls, 1);
 }
 
@@ -283,7 +313,7 @@ void InstanceChannelTest::onlyTheLockHolderListens() {
     QCOMPARE(stat(QFile::encodeName(socketPath()).constData(), &before), 0);
     auto later = newLock();
     QCOMPARE(later->tryAcquire(), InstanceLock::Result::HeldByCopy);
-    LocalSocketChannel intruder(*later, QStringLiteral("kojiban"));
+    LocalSocketChannel intruder(*later, QStringLiteral("kojiban"), *clock);
     int intruderCalls = 0;
     intruder.listen([&](const UserActivation &) { ++intruderCalls; });
     QVERIFY(intruder.path().isEmpty());
@@ -303,7 +333,7 @@ void InstanceChannelTest::nobodyListening() {
     QCOMPARE(lock->tryAcquire(), InstanceLock::Result::Acquired);
     auto later = newLock();
     QCOMPARE(later->tryAcquire(), InstanceLock::Result::HeldByCopy);
-    QVERIFY(!LocalSocketChannel(*later, QStringLiteral("kojiban")).askRunningCopy({}));
+    QVERIFY(!LocalSocketChannel(*later, QStringLiteral("kojiban"), *clock).askRunningCopy({}));
 }
 
 void InstanceChannelTest::closeRemovesTheSocket() {
@@ -314,7 +344,24 @@ void InstanceChannelTest::closeRemovesTheSocket() {
     QVERIFY(channel->path().isEmpty());
     auto later = newLock();
     QCOMPARE(later->tryAcquire(), InstanceLock::Result::HeldByCopy);
-    QVERIFY(!LocalSocketChannel(*later, QStringLiteral("kojiban")).askRunningCopy({}));
+    QVERIFY(!LocalSocketChannel(*later, QStringLiteral("kojiban"), *clock).askRunningCopy({}));
+    QCOMPARE(calls, 0);
+}
+
+// A request that was still coming when the channel closed is not followed: the copy may be
+// quitting.
+void InstanceChannelTest::closeEndsTheConnectionsStillOpen() {
+    startRunningCopy(2s);
+    QLocalSocket client;
+    client.connectToServer(socketPath());
+    QVERIFY(client.waitForConnected(1000));
+    client.write(LocalSocketChannel::request);
+    QVERIFY(client.waitForBytesWritten(1000));
+    QTest::qWait(20);
+    channel->close();
+    QTRY_COMPARE_WITH_TIMEOUT(client.state(), QLocalSocket::UnconnectedState, 3000);
+    clock->advance(1h);
+    QCoreApplication::processEvents();
     QCOMPARE(calls, 0);
 }
 
@@ -391,7 +438,7 @@ void InstanceChannelTest::noSocketWhereTheFolderIsNotText() {
 
     UserInstanceLock held(QStringLiteral("kojiban"), bytes);
     QCOMPARE(held.tryAcquire(), InstanceLock::Result::Acquired);
-    LocalSocketChannel running(held, QStringLiteral("kojiban"));
+    LocalSocketChannel running(held, QStringLiteral("kojiban"), *clock);
     running.listen([this](const UserActivation &) { ++calls; });
     QVERIFY(running.path().isEmpty());
     QVERIFY(QFileInfo(QFile::decodeName(theirs)).isFile());
@@ -401,7 +448,7 @@ void InstanceChannelTest::noSocketWhereTheFolderIsNotText() {
 
     UserInstanceLock later(QStringLiteral("kojiban"), bytes);
     QCOMPARE(later.tryAcquire(), InstanceLock::Result::HeldByCopy);
-    QVERIFY(!LocalSocketChannel(later, QStringLiteral("kojiban")).askRunningCopy({}));
+    QVERIFY(!LocalSocketChannel(later, QStringLiteral("kojiban"), *clock).askRunningCopy({}));
     QCOMPARE(calls, 0);
 }
 
@@ -465,7 +512,7 @@ void InstanceChannelTest::socketPathTooLongForTheFallback() {
 
     auto later = newLock();
     QCOMPARE(later->tryAcquire(), InstanceLock::Result::HeldByCopy);
-    QCOMPARE(LocalSocketChannel(*later, QStringLiteral("kojiban")).askRunningCopy({}),
+    QCOMPARE(LocalSocketChannel(*later, QStringLiteral("kojiban"), *clock).askRunningCopy({}),
              !expected.isEmpty());
     if (!expected.isEmpty())
         QTRY_COMPARE(calls, 1);

@@ -6,8 +6,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +26,8 @@ private slots:
     void init();
     void secondLockIsRefused();
     void lockOfAKilledCopyIsTakenOver();
+    void programsStartedByTheHolderDoNotKeepTheLock();
+    void neverTwoHoldersWhileCopiesComeAndGo();
     void everyEnvironmentMeetsTheSameLock_data();
     void everyEnvironmentMeetsTheSameLock();
     void placesThatCannotBeUsed_data();
@@ -98,6 +104,88 @@ void InstanceLockTest::lockOfAKilledCopyIsTakenOver() {
     QCOMPARE(WEXITSTATUS(status), 0);
     QVERIFY(QFile::exists(runtimeFolder() + QStringLiteral("/kojiban.lock")));
     QCOMPARE(newLock()->tryAcquire(), InstanceLock::Result::Acquired);
+}
+
+// A browser that the running copy opened, still open after the copy ended, must not hold the
+// lock: the next start would say that it is already running.
+void InstanceLockTest::programsStartedByTheHolderDoNotKeepTheLock() {
+    auto first = newLock();
+    QCOMPARE(first->tryAcquire(), InstanceLock::Result::Acquired);
+    const pid_t browser = fork();
+    if (browser == 0) {
+        execl("/bin/sleep", "sleep", "60", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    QVERIFY(browser > 0);
+    const auto endBrowser = qScopeGuard([browser] {
+        kill(browser, SIGKILL);
+        waitpid(browser, nullptr, 0);
+    });
+    // Wait until it runs the program, past the point where it shares our descriptors unchanged.
+    const QString exe = QStringLiteral("/proc/%1/exe").arg(browser);
+    QTRY_COMPARE(QFileInfo(exe).symLinkTarget(),
+                 QFileInfo(QStringLiteral("/bin/sleep")).canonicalFilePath());
+    first.reset(); // ends as a killed copy would: the file stays
+    QCOMPARE(newLock()->tryAcquire(), InstanceLock::Result::Acquired);
+}
+
+// Copies that start and quit over and over, each removing the lock file as it quits, while
+// others are between opening it and locking it: a lock taken on a file that was removed in
+// between is no lock, and at no moment do two copies hold one.
+void InstanceLockTest::neverTwoHoldersWhileCopiesComeAndGo() {
+    // One place only, so that each start turns on the one file.
+    QVERIFY(QDir(runtimeFolder()).removeRecursively());
+    struct Shared {
+        std::atomic<int> holders;
+        std::atomic<int> overlaps;
+        std::atomic<int> ready;
+        std::atomic<int> refused;
+        std::atomic<int> held;
+    };
+    void *memory =
+        mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    QVERIFY(memory != MAP_FAILED);
+    const auto unmap = qScopeGuard([memory] { munmap(memory, sizeof(Shared)); });
+    auto *shared = new (memory) Shared{};
+    constexpr int copies = 4;
+    constexpr int maxStarts = 20000;
+    constexpr int holds = 2000;
+    std::vector<pid_t> children;
+    for (int i = 0; i < copies; ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            // All at once, or the first may be done before the last has begun.
+            shared->ready.fetch_add(1);
+            while (shared->ready.load() < copies)
+                sched_yield();
+            for (int start = 0; start < maxStarts && shared->held.load() < holds; ++start) {
+                auto lock = newLock();
+                if (lock->tryAcquire() != InstanceLock::Result::Acquired) {
+                    shared->refused.fetch_add(1);
+                    continue;
+                }
+                shared->held.fetch_add(1);
+                if (shared->holders.fetch_add(1) != 0)
+                    shared->overlaps.fetch_add(1);
+                sched_yield();
+                shared->holders.fetch_sub(1);
+                lock->release();
+            }
+            _exit(0);
+        }
+        QVERIFY(child > 0);
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+    QVERIFY(shared->held.load() > 0);
+    // The copies kept each other out: they did run at the same time.
+    QVERIFY(shared->refused.load() > 0);
+    QCOMPARE(shared->overlaps.load(), 0);
 }
 
 // Starts of one user with any XDG_RUNTIME_DIR, HOME or cache folder (after su, sudo -u, from
@@ -183,6 +271,10 @@ void InstanceLockTest::placesThatCannotBeUsed_data() {
     QTest::newRow("runtime folder open to others") << "open"
                                                    << "made"
                                                    << "shared";
+    // Enough to reach a socket inside, with group rights none.
+    QTest::newRow("runtime folder that others may enter") << "enterable"
+                                                          << "made"
+                                                          << "shared";
     QTest::newRow("runtime folder is a file") << "file"
                                               << "made"
                                               << "shared";
@@ -228,8 +320,8 @@ void InstanceLockTest::placesThatCannotBeUsed() {
             QVERIFY(QDir(QFileInfo(path).path()).removeRecursively());
         } else if (what == "unsafe parent") {
             QCOMPARE(chmod(QFile::encodeName(QFileInfo(path).path()).constData(), 0777), 0);
-        } else if (what == "open" || what == "theirs") {
-            makeFolder(path, what == "open" ? 0755 : 0700);
+        } else if (what == "open" || what == "enterable" || what == "theirs") {
+            makeFolder(path, what == "open" ? 0755 : what == "enterable" ? 0701 : 0700);
             if (what == "theirs")
                 QCOMPARE(chown(native.constData(), 65534, 65534), 0);
         } else if (what == "file") {
@@ -255,7 +347,7 @@ void InstanceLockTest::placesThatCannotBeUsed() {
     QCOMPARE(second->ownFolders().value(0), QFile::encodeName(folder));
     // Nothing of ours in a folder that is not ours, nor through a link.
     QVERIFY(QDir(linked).isEmpty());
-    if (runtime == "open" || runtime == "theirs")
+    if (runtime == "open" || runtime == "enterable" || runtime == "theirs")
         QVERIFY(QDir(runtimeFolder()).isEmpty());
     if (shared == "open" || shared == "theirs")
         QVERIFY(QDir(sharedFolder()).isEmpty());

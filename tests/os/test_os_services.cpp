@@ -65,21 +65,37 @@ bool exists(const QByteArray &path) {
 
 // From here on every rename in this process fails as in an append-only folder: new files may
 // be made, but none may take another's name.
-bool refuseRenamesInThisProcess() {
+// Makes the given system calls fail with `error` in this process, from now on.
+bool refuseCallsInThisProcess(std::initializer_list<long> calls, int error) {
     std::vector<sock_filter> filter = {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
-    for (const long call : {
-#ifdef SYS_rename
-             long(SYS_rename),
-#endif
-             long(SYS_renameat), long(SYS_renameat2)}) {
+    for (const long call : calls) {
         filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __u32(call), 0, 1));
-        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM));
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | __u32(error)));
     }
     filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
     return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+bool refuseRenamesInThisProcess() {
+    return refuseCallsInThisProcess(
+        {
+#ifdef SYS_rename
+            long(SYS_rename),
+#endif
+            long(SYS_renameat), long(SYS_renameat2)},
+        EPERM);
+}
+
+bool failClosesInThisProcess() {
+    return refuseCallsInThisProcess({long(SYS_close)}, EIO);
+}
+
+// A disk that cannot keep what was written: the data would be lost after a crash.
+bool failSyncsInThisProcess() {
+    return refuseCallsInThisProcess({long(SYS_fsync), long(SYS_fdatasync), long(SYS_syncfs)}, EIO);
 }
 
 } // namespace
@@ -98,6 +114,8 @@ private slots:
     void linkToARegularFileIsFollowed();
     void failedWriteKeepsTheOldFile_data();
     void failedWriteKeepsTheOldFile();
+    void writeKeepsThePermissions_data();
+    void writeKeepsThePermissions();
     void settingsLocation_data();
     void settingsLocation();
 
@@ -166,6 +184,8 @@ void OsServicesTest::foreignSettingsFileIsLeftAlone_data() {
     QTest::newRow("binary garbage")
         << "file" << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18);
     QTest::newRow("not UTF-8") << "file" << QByteArray("[Settings]\nDuration=\xe9t\xe9\n");
+    QTest::newRow("a NUL in good UTF-8")
+        << "file" << QByteArray("[Settings]\nDuration=2026-01-01\0\n", 32);
     QTest::newRow("too large to be ours")
         << "file" << QByteArray("[Settings]\nDuration=2020-01-01\n") + QByteArray(64 * 1024, 'x');
     QTest::newRow("folder") << "folder" << QByteArray();
@@ -244,13 +264,16 @@ void OsServicesTest::linkToARegularFileIsFollowed() {
 
 // A write that fails keeps the old file whole, says it failed and leaves nothing new behind:
 // the data cut short (a file size limit, as a full disk would), the finished file refused the
-// old one's place (renames refused), a folder that keeps every new name (append-only), a file
-// that cannot be replaced (immutable).
+// old one's place (renames refused), a disk that cannot say the data is kept (sync fails), a
+// folder that keeps every new name (append-only), a file that cannot be replaced (immutable).
 void OsServicesTest::failedWriteKeepsTheOldFile_data() {
     QTest::addColumn<QString>("cause");
     QTest::addColumn<bool>("hadFile");
     QTest::newRow("data cut short") << "limit" << true;
     QTest::newRow("rename refused") << "no rename" << true;
+    QTest::newRow("sync fails") << "no sync" << true;
+    QTest::newRow("sync fails, first write") << "no sync" << false;
+    QTest::newRow("close fails") << "no close" << true;
     QTest::newRow("append-only folder") << "append-only" << true;
     QTest::newRow("append-only folder, first write") << "append-only" << false;
     QTest::newRow("immutable file") << "immutable" << true;
@@ -269,11 +292,18 @@ void OsServicesTest::failedWriteKeepsTheOldFile() {
         file.close();
     }
     bool written = true;
-    if (cause == "limit" || cause == "no rename") {
+    if (cause == "limit" || cause == "no rename" || cause == "no sync" || cause == "no close") {
         const pid_t child = fork();
         if (child == 0) {
             if (cause == "no rename") {
                 if (!refuseRenamesInThisProcess())
+                    _exit(2);
+            } else if (cause == "no sync") {
+                if (!failSyncsInThisProcess())
+                    _exit(2);
+            } else if (cause == "no close") {
+                // Network file systems report a failed write only there.
+                if (!failClosesInThisProcess())
                     _exit(2);
             } else {
                 signal(SIGXFSZ, SIG_IGN);
@@ -287,7 +317,7 @@ void OsServicesTest::failedWriteKeepsTheOldFile() {
         int status = 0;
         QCOMPARE(waitpid(child, &status, 0), child);
         QVERIFY(WIFEXITED(status));
-        QVERIFY2(WEXITSTATUS(status) != 2, "renames could not be refused here");
+        QVERIFY2(WEXITSTATUS(status) != 2, "system calls could not be refused here");
         written = WEXITSTATUS(status) != 0;
     } else {
         const bool onFolder = cause == "append-only";
@@ -305,6 +335,31 @@ void OsServicesTest::failedWriteKeepsTheOldFile() {
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), old);
     }
+}
+
+// A settings file that its owner closed to others stays so after a write.
+void OsServicesTest::writeKeepsThePermissions_data() {
+    QTest::addColumn<int>("mode");
+    QTest::newRow("owner only") << 0600;
+    QTest::newRow("group may read") << 0640;
+}
+
+void OsServicesTest::writeKeepsThePermissions() {
+    QFETCH(int, mode);
+    QDir().mkpath(QFileInfo(configFile()).path());
+    QFile file(configFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Settings]\nDuration=2026-01-01\n");
+    file.close();
+    const QByteArray path = QFile::encodeName(configFile());
+    QCOMPARE(chmod(path.constData(), mode_t(mode)), 0);
+    QVERIFY(IniSettingsFile(QStringLiteral("kojiban"))
+                .write("Settings", "Duration", QStringLiteral("2026-12-13T10:11:12")));
+    struct stat info {};
+    QCOMPARE(stat(path.constData(), &info), 0);
+    QCOMPARE(int(info.st_mode & 07777), mode);
+    QCOMPARE(IniSettingsFile(QStringLiteral("kojiban")).read("Settings", "Duration").text,
+             QStringLiteral("2026-12-13T10:11:12"));
 }
 
 // A relative XDG_CONFIG_HOME is ignored; the file read is always the file written, and never
