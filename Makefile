@@ -5,6 +5,10 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Most end-to-end cases spend their time waiting (on the three-second pause, on a window
+# manager), not computing: the tests run in twice as many slots as there are cores. Those that
+# time something run alone (RUN_SERIAL); the package checks, which compile, take two slots.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 CMAKE_FLAGS ?=
 # Read by the recipes from the environment, so that quotes in it need no escaping there.
 export CMAKE_FLAGS
@@ -68,11 +72,11 @@ check: build
 # leaves out the checks that run none of our code (label `nosan`): they cannot
 # find a memory fault, and the first run has already made them.
 test: build
-	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS)
 	@$(MAKE) --no-print-directory $(ASAN_BUILD)/CMakeCache.txt
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
-	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -LE nosan; \
+	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS) -LE nosan; \
 	  status=$$?; \
 	  if [ -n "$$(ls -A $(SANITIZER_LOGS))" ]; then \
 	    echo "Sanitizer reports:" >&2; cat $(SANITIZER_LOGS)/* >&2; status=1; fi; \
