@@ -6,8 +6,10 @@
 #include "ui/picture_box.h"
 #include "ui/press_once_button.h"
 #include "windows/closing_screen.h"
+#include "windows/line_field_accessible.h"
 
 #include <QAccessibleWidget>
+#include <QLineEdit>
 
 namespace kojiban {
 
@@ -123,6 +125,8 @@ QAccessibleInterface *factory(const QString &className, QObject *object) {
         return new PanelAccessible(static_cast<Panel *>(object));
     if (className == QLatin1String(Paragraph::staticMetaObject.className()))
         return new ParagraphAccessible(static_cast<Paragraph *>(object));
+    if (className == QLatin1String("QLineEdit"))
+        return new LineFieldAccessible(static_cast<QLineEdit *>(object));
     // The program's bare frames are the lines between the parts of a window: decoration, which a
     // reader would only announce as a nameless "separator".
     if (className == QLatin1String("QFrame"))

@@ -108,11 +108,6 @@ def keep_record(desktop, heard, orca):
 
 @pytest.mark.ctest("e2e_orca_{wm}_filled-field")
 @pytest.mark.serial(reason="one Orca per user at a time: it waits for any other")
-# Qt 6.4's line edit reports an empty text-attribute run at every offset, and Orca 43 reads a
-# line only up to the last run: the field is read without its last character. Strict, so that a
-# Qt or Orca that reads it whole shows here and the mark goes.
-@pytest.mark.xfail(strict=True, raises=AssertionError, reason="Orca 43 reads a Qt 6.4 line edit's text up to the last "
-                   "empty attribute run Qt reports, so without its last character")
 @pytest.mark.parametrize("wm", ["openbox"])
 def test_orca_filled_field(desktop_session, session_bus, orca):
     """Shift+Tab back into a filled field: its name, then its whole contents."""

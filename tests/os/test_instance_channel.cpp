@@ -498,7 +498,7 @@ void InstanceChannelTest::socketPathTooLongForTheFallback() {
 
     lock = newLock();
     QCOMPARE(lock->tryAcquire(), InstanceLock::Result::Acquired);
-    channel = std::make_unique<LocalSocketChannel>(*lock, QStringLiteral("kojiban"), 2s);
+    channel = std::make_unique<LocalSocketChannel>(*lock, QStringLiteral("kojiban"), *clock, 2s);
     const QByteArray said =
         standardErrorOf([this] { channel->listen([this](const UserActivation &) { ++calls; }); });
     const QString expected = listens == "runtime"    ? root() + QStringLiteral("/run/user/") + uid

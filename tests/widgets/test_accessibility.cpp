@@ -39,6 +39,7 @@ private slots:
     void messageBoxButtonRowIsPassedOver();
     void theReadingIsSaidWithBack();
     void referralFieldsKeepTheirNames();
+    void aFieldsTextIsOneRunAndCanBeEdited();
     void enteringAFieldIsAnnouncedBeforeItsPromptGoes();
     void linksAnswerEnterAndSpaceAfterTheOtherControls_data();
     void linksAnswerEnterAndSpaceAfterTheOtherControls();
@@ -343,6 +344,43 @@ void AccessibilityTest::referralFieldsKeepTheirNames() {
     QVERIFY(child<QLineEdit>(nag, "nameField")->text().isEmpty());
     QCOMPARE(accessible(child<QLineEdit>(nag, "nameField"))->text(QAccessible::Name),
              prompts::name);
+}
+
+void AccessibilityTest::aFieldsTextIsOneRunAndCanBeEdited() {
+    // A reader reads a line run by run: a run that ends before the text does cuts it short.
+    f->app->mainWindow().close();
+    auto *field = child<QLineEdit>(f->app->loadedClosingScreen(), "friendEmailField");
+    field->setText(QStringLiteral("ann"));
+    QAccessibleTextInterface *text = accessible(field)->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 3);
+    QCOMPARE(text->text(0, 3), QStringLiteral("ann"));
+    for (int offset : {0, 1, 2, 3}) {
+        int start = -2;
+        int end = -2;
+        QVERIFY(text->attributes(offset, &start, &end).isEmpty());
+        QCOMPARE(start, 0);
+        QCOMPARE(end, 3);
+    }
+    text->setSelection(0, 1, 3);
+    QCOMPARE(field->selectedText(), QStringLiteral("nn"));
+    int start = 0;
+    int end = 0;
+    text->selection(0, &start, &end);
+    QCOMPARE(QPair(start, end), QPair(1, 3));
+    QVERIFY(!text->characterRect(2).isEmpty());
+    QVERIFY(text->characterRect(3).isEmpty());
+
+    QAccessibleEditableTextInterface *editable = accessible(field)->editableTextInterface();
+    QVERIFY(editable);
+    editable->insertText(3, QStringLiteral("@b.c"));
+    editable->replaceText(0, 1, QStringLiteral("A"));
+    editable->deleteText(1, 2);
+    QCOMPARE(field->text(), QStringLiteral("An@b.c"));
+    editable->insertText(99, QStringLiteral("x")); // past the end: nothing
+    QCOMPARE(field->text(), QStringLiteral("An@b.c"));
+    QCOMPARE(accessible(field)->text(QAccessible::Value), QStringLiteral("An@b.c"));
+    QVERIFY(accessible(field)->state().editable);
 }
 
 void AccessibilityTest::enteringAFieldIsAnnouncedBeforeItsPromptGoes() {
