@@ -44,6 +44,8 @@ private slots:
     void init() { QVERIFY(dir.isValid()); }
     void readsAsQSettingsDoes_data();
     void readsAsQSettingsDoes();
+    void unknownEscapesAreNotOurs_data();
+    void unknownEscapesAreNotOurs();
     void writeChangesOnlyTheEntry_data();
     void writeChangesOnlyTheEntry();
     void writtenValuesReadBackInBoth_data();
@@ -115,6 +117,21 @@ void IniEntryTest::readsAsQSettingsDoes() {
     QCOMPARE(findIniEntry(ini, section, key), expected);
     writeFile(file(), ini);
     QCOMPARE(asQSettingsReadsIt(file()), expected);
+}
+
+// Escapes the program never writes: QSettings reads some of them its own way, and a value that
+// might mean something else to another reader is left alone rather than rewritten.
+void IniEntryTest::unknownEscapesAreNotOurs_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::newRow("a letter") << QByteArray("[Settings]\nDuration=2026\\q\n");
+    QTest::newRow("a hex escape") << QByteArray("[Settings]\nDuration=\\x41\n");
+    QTest::newRow("in quotes") << QByteArray("[Settings]\nDuration=\"a\\0b\"\n");
+    QTest::newRow("at the end") << QByteArray("[Settings]\nDuration=2026\\");
+}
+
+void IniEntryTest::unknownEscapesAreNotOurs() {
+    QFETCH(QByteArray, ini);
+    QCOMPARE(findIniEntry(ini, section, key).state, IniEntry::State::Foreign);
 }
 
 void IniEntryTest::writeChangesOnlyTheEntry_data() {
