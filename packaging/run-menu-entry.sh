@@ -7,7 +7,7 @@
 set -uo pipefail
 
 root=$1 exec_line=$2
-main_role=MainWindow
+main_role=mainWindow
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kojiban-menu-entry.XXXXXX")
 xvfb_pid="" program_pid=""

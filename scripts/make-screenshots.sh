@@ -75,8 +75,8 @@ take() {
     echo "docs/$1.png: $(identify -format '%wx%h' "$docs/$1.png")"
 }
 
-main=$(window MainWindow)
+main=$(window mainWindow)
 take main-window "$main"
 # The kanji picture has the keyboard when the main window opens; Space asks for a reading.
 xdotool windowfocus --sync "$main" key space
-take reading "$(window ResultWindow)"
+take reading "$(window resultWindow)"

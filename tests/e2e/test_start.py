@@ -158,9 +158,13 @@ def test_frugal(desktop_session):
                      for folder in (program.home, program.config, program.root)
                      for base, _, names in os.walk(folder) for name in names)
     run, shared = (os.path.relpath(folder, program.work) for folder in (program.run, program.shared))
-    assert written == ["config/kojiban/kojiban.conf", f"{run}/kojiban.lock", f"{run}/kojiban.socket",
-                       f"{shared}/kojiban.lock"], \
-        f"the program wrote more than its settings, its locks and its socket: {written}"
+    # The shared place was new at this start, so the cache's lock is taken too; a socket sits
+    # beside every lock, so that a later start finds this copy through whichever it meets.
+    cache = os.path.relpath(os.path.join(program.home, ".cache", "kojiban"), program.work)
+    assert written == sorted(["config/kojiban/kojiban.conf"] +
+                             [f"{folder}/kojiban.{kind}" for folder in (cache, run, shared)
+                              for kind in ("lock", "socket")]), \
+        f"the program wrote more than its settings, its locks and its sockets: {written}"
     lines = [line for line in program.conf_text().splitlines() if line]
     assert len(lines) == 2 and lines[0] == "[Settings]", \
         f"the settings hold more than the reminder's date: {program.conf_text()!r}"
