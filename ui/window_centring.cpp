@@ -117,9 +117,7 @@ void centreOnScreen(QWidget *window) {
         lastFrame = frameExtentsQuery(window).value_or(QMargins());
     // Without an answer the client is centred, and the manager asked to put its frame's centre
     // where the client's is (KWin, Fluxbox).
-    const bool managerCentres = lastFrame.isNull() && managerCentring;
-    if (managerCentres)
-        managerCentring(window);
+    const bool managerCentres = lastFrame.isNull() && managerCentring && managerCentring(window);
     const QRect frame = centredFrame(window->size(), lastFrame);
     if (window->testAttribute(Qt::WA_WState_Created)) {
         // Asking made the native window: from now on a position is that of the client area.

@@ -28,8 +28,9 @@ void centreOnScreen(QWidget *window);
 using FrameExtentsQuery = std::optional<QMargins> (*)(QWidget *window);
 void setFrameExtentsQuery(FrameExtentsQuery query);
 // Where the query has no answer (a manager that does not answer it, or none): how to have the
-// window manager itself centre the frame on the place of the client when it maps the window.
-using ManagerCentring = void (*)(QWidget *window);
+// window manager itself centre the frame on the place of the client when it maps the window;
+// false where it is not asked.
+using ManagerCentring = bool (*)(QWidget *window);
 void setManagerCentring(ManagerCentring centring);
 
 } // namespace kojiban

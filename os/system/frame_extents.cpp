@@ -37,7 +37,8 @@ ReplyPtr<xcb_get_property_reply_t> property(xcb_connection_t *connection, xcb_wi
 
 // The window that a window manager names as its own, on itself as well as on the root: a
 // manager that has gone leaves the root's name stale.
-bool managerRuns(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t check) {
+// The window manager's own window, or none when no manager runs.
+xcb_window_t managerWindow(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t check) {
     auto namedOn = [&](xcb_window_t where) -> xcb_window_t {
         const auto reply = property(connection, where, check, XCB_ATOM_WINDOW, 1);
         if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
@@ -45,7 +46,22 @@ bool managerRuns(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t che
         return *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
     };
     const xcb_window_t manager = namedOn(root);
-    return manager != XCB_WINDOW_NONE && namedOn(manager) == manager;
+    if (manager == XCB_WINDOW_NONE || namedOn(manager) != manager)
+        return XCB_WINDOW_NONE;
+    return manager;
+}
+
+bool managerRuns(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t check) {
+    return managerWindow(connection, root, check) != XCB_WINDOW_NONE;
+}
+
+QByteArray managerName(xcb_connection_t *connection, xcb_window_t manager) {
+    const auto reply = property(connection, manager, atom(connection, "_NET_WM_NAME"),
+                                atom(connection, "UTF8_STRING"), 64);
+    if (!reply || reply->format != 8)
+        return {};
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
 }
 
 bool offered(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t supported,
@@ -121,16 +137,23 @@ private:
 
 } // namespace
 
-void mapWithCentreGravity(QWidget *window) {
+bool mapWithCentreGravity(QWidget *window) {
     xcb_connection_t *connection = x11Connection();
     if (!connection)
-        return;
+        return false;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    if (!managerRuns(connection, root, atom(connection, "_NET_SUPPORTING_WM_CHECK")))
-        return;
+    const xcb_window_t manager =
+        managerWindow(connection, root, atom(connection, "_NET_SUPPORTING_WM_CHECK"));
+    // Weston's X window manager places windows where it likes, and with this hint on the first
+    // window leaves the later ones unframed: they are placed by the program as before.
+    if (manager == XCB_WINDOW_NONE || managerName(connection, manager) == "Weston WM")
+        return false;
     window->winId();
-    if (QWindow *handle = window->windowHandle())
-        new CentreGravityOnMap(handle, connection);
+    QWindow *handle = window->windowHandle();
+    if (!handle)
+        return false;
+    new CentreGravityOnMap(handle, connection);
+    return true;
 }
 
 std::optional<QMargins> askFrameExtents(QWidget *window, std::chrono::milliseconds limit) {

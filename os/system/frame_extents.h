@@ -21,6 +21,6 @@ std::optional<QMargins> askFrameExtents(QWidget *window, std::chrono::millisecon
 // just before it maps a window, so the server is held from the window's show until the hints
 // are rewritten after the map, and the manager reads them only then. Nothing without a window
 // manager. Makes the window's native window.
-void mapWithCentreGravity(QWidget *window);
+bool mapWithCentreGravity(QWidget *window);
 
 } // namespace kojiban

@@ -107,6 +107,15 @@ def expect_asks_centred(desktop, window):
     """The window asks the window manager for the middle of the screen: a position and a size
     in its WM_NORMAL_HINTS, given by the user or the program. Weston's own X window manager
     places windows where it likes; desktops' window managers follow this."""
+    # A window placed by the frame of the one before asks for that place first, and for its
+    # own once its frame is known.
+    def centred():
+        hints = desktop.size_hints(window)
+        if hints is None:
+            return False
+        flags, x, y, w, h = hints
+        return abs(2 * x + w - desktop.screen.width) <= 2 and abs(2 * y + h - desktop.screen.height) <= 2
+    poll(centred, 2)
     hints = desktop.size_hints(window)
     assert hints is not None, f"{window!r} has no size hints"
     flags, x, y, w, h = hints

@@ -492,7 +492,10 @@ void WindowsTest::firstWindowIsPlacedByTheFrameItWillGet() {
     // Without an answer, the manager is asked to centre the frame on the client itself.
     static QList<QWidget *> leftToManager;
     leftToManager.clear();
-    setManagerCentring([](QWidget *window) { leftToManager.append(window); });
+    setManagerCentring([](QWidget *window) {
+        leftToManager.append(window);
+        return true;
+    });
     const QMargins frame = answered ? QMargins(4, 24, 6, 5) : QMargins();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     for (const QSize size : {QSize(300, 200), QSize(421, 317)}) {
