@@ -1,7 +1,10 @@
 #include "qt_message_boxes.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QPointer>
+
+#include <utility>
 
 namespace kojiban {
 
@@ -17,7 +20,8 @@ QString shown(QString text) {
 }
 
 int run(QWidget *owner, QMessageBox::Icon icon, const QString &text,
-        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton preferred) {
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton preferred,
+        const std::function<void()> &answered = {}) {
     // Transient for its owner and modal to it. On the heap: should the owner go while the box is
     // open, it takes the box with it.
     const QPointer<QWidget> raisedBy = owner;
@@ -25,8 +29,17 @@ int run(QWidget *owner, QMessageBox::Icon icon, const QString &text,
     box->setDefaultButton(preferred);
     if (owner)
         box->setWindowModality(Qt::WindowModal);
+    // A button's click comes before the box hides: what the answer starts happens while the
+    // window manager still has the box to give the keyboard to.
+    bool done = !answered;
+    QObject::connect(box, &QMessageBox::buttonClicked, box, [&] {
+        if (!std::exchange(done, true))
+            answered();
+    });
     const int answer = box->exec();
     delete box.data();
+    if (!std::exchange(done, true))
+        answered();
     // The keyboard goes back to the window that raised the box, also where no window manager
     // would hand it back.
     if (raisedBy && raisedBy->isVisible())
@@ -38,6 +51,11 @@ int run(QWidget *owner, QMessageBox::Icon icon, const QString &text,
 
 void QtMessageBoxes::inform(QWidget *owner, const QString &text) {
     run(owner, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void QtMessageBoxes::inform(QWidget *owner, const QString &text,
+                            const std::function<void()> &answered) {
+    run(owner, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok, answered);
 }
 
 void QtMessageBoxes::refuse(QWidget *owner, const QString &text) {

@@ -63,6 +63,16 @@ void ScriptedMessageBoxes::inform(QWidget *owner, const QString &text) {
         whileShown();
 }
 
+void ScriptedMessageBoxes::inform(QWidget *owner, const QString &text,
+                                  const std::function<void()> &answered) {
+    shown.append({Kind::Inform, text, owner});
+    if (whileShown)
+        whileShown();
+    answered();
+    if (events_)
+        events_->append(QStringLiteral("box closed"));
+}
+
 void ScriptedMessageBoxes::refuse(QWidget *owner, const QString &text) {
     shown.append({Kind::Refuse, text, owner});
     if (whileShown)

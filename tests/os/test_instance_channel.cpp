@@ -2,7 +2,9 @@
 #include "os/system/user_instance_lock.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -30,6 +32,8 @@ private slots:
     void activationIsHandedOver_data();
     void activationIsHandedOver();
     void silentCrowdKeepsNobodyOut();
+    void acknowledgedOnceComeForward();
+    void olderCopyCostsTheBoundedWaitOnly();
     void laterStartAsksTheRunningCopy();
     void socketOfAKilledCopyIsTakenOver();
     void onlyTheLockHolderListens();
@@ -86,8 +90,9 @@ void InstanceChannelTest::cleanup() {
     lock.reset();
 }
 
-// Only the request, whole and then ended, is taken; everything else is dropped, at once when
-// the bytes cannot be the request, else when the client ends or its time is up.
+// Only the request, whole up to its line end, is taken and acknowledged; everything else is
+// dropped unanswered, at once when the bytes cannot be the request, else when the client ends or
+// its time is up.
 void InstanceChannelTest::requestHandling_data() {
     QTest::addColumn<QList<QByteArray>>("writes");
     QTest::addColumn<bool>("ends"); // the client ends its side after writing
@@ -100,7 +105,8 @@ void InstanceChannelTest::requestHandling_data() {
     QTest::newRow("the request in two writes")
         << QList<QByteArray>{request.left(7), request.mid(7)} << true << 1;
     QTest::newRow("the request byte by byte") << bytes << true << 1;
-    QTest::newRow("the request, never ended") << QList<QByteArray>{request} << false << 0;
+    // The line end completes it: the client stays to hear the acknowledgement.
+    QTest::newRow("the request, never ended") << QList<QByteArray>{request} << false << 1;
     QTest::newRow("nothing, ended") << QList<QByteArray>{} << true << 0;
     QTest::newRow("nothing, never ended") << QList<QByteArray>{} << false << 0;
     QTest::newRow("the request twice") << QList<QByteArray>{request + request} << true << 0;
@@ -116,7 +122,9 @@ void InstanceChannelTest::requestHandling_data() {
         << QList<QByteArray>{QByteArray(request).replace(' ', '\0')} << true << 0;
     QTest::newRow("a long stream") << QList<QByteArray>{QByteArray(4 << 20, 'k')} << false << 0;
     QTest::newRow("the request, then a long stream")
-        << QList<QByteArray>{request, QByteArray(4 << 20, 'k')} << false << 0;
+        << QList<QByteArray>{request, QByteArray(4 << 20, 'k')} << false << 1;
+    QTest::newRow("the request and more in one write")
+        << QList<QByteArray>{request + "kojiban"} << false << 0;
 
     // With the later start's activation: the fields, each once, in their order, bounded.
     const QByteArray head("kojiban come forward");
@@ -150,7 +158,9 @@ void InstanceChannelTest::requestHandling_data() {
     QTest::newRow("an unknown field") << with(" pid=1") << true << 0;
     QTest::newRow("a space before the line end") << with(" time=1 ") << true << 0;
     QTest::newRow("a carriage return") << with(" time=1\r") << true << 0;
-    QTest::newRow("a time, never ended") << with(" time=1") << false << 0;
+    QTest::newRow("a time, never ended") << with(" time=1") << false << 1;
+    QTest::newRow("a time without its line end, never ended")
+        << QList<QByteArray>{head + " time=1"} << false << 0;
 }
 
 void InstanceChannelTest::requestHandling() {
@@ -160,6 +170,8 @@ void InstanceChannelTest::requestHandling() {
     startRunningCopy(300ms);
 
     QLocalSocket client;
+    QByteArray answer;
+    connect(&client, &QLocalSocket::readyRead, this, [&] { answer += client.readAll(); });
     client.connectToServer(socketPath());
     QVERIFY(client.waitForConnected(1000));
     for (const QByteArray &piece : writes) {
@@ -176,6 +188,10 @@ void InstanceChannelTest::requestHandling() {
     // Past the time a connection is given, nothing more comes of it.
     QTest::qWait(400);
     QCOMPARE(calls, expected);
+    // A client that ended early may miss it; one that stayed hears it, and only when granted.
+    if (expected == 0 || !ends)
+        QCOMPARE(answer,
+                 expected ? QByteArray(1, LocalSocketChannel::acknowledgement) : QByteArray());
 
     // And the channel still serves the next one.
     QLocalSocket next;
@@ -235,8 +251,55 @@ void InstanceChannelTest::silentCrowdKeepsNobodyOut() {
     QTRY_COMPARE(calls, 1);
 }
 
+// The acknowledgement follows the running copy's coming forward, never precedes it.
+void InstanceChannelTest::acknowledgedOnceComeForward() {
+    startRunningCopy(2s);
+    QLocalSocket client;
+    bool answeredBefore = true;
+    channel->listen([&](const UserActivation &) {
+        ++calls;
+        answeredBefore = client.waitForReadyRead(100);
+    });
+    client.connectToServer(socketPath());
+    QVERIFY(client.waitForConnected(1000));
+    client.write(LocalSocketChannel::request);
+    QTRY_COMPARE(calls, 1);
+    QVERIFY(!answeredBefore);
+    QTRY_COMPARE(client.bytesAvailable(), qint64(1));
+    QCOMPARE(client.read(1), QByteArray(1, LocalSocketChannel::acknowledgement));
+    QTRY_COMPARE(client.state(), QLocalSocket::UnconnectedState);
+}
+
+// A running copy of an older build hears the request out only once the client ends, and never
+// answers: the later start waits a bounded while, then ends its side, and the request arrives.
+void InstanceChannelTest::olderCopyCostsTheBoundedWaitOnly() {
+    lock = newLock();
+    QCOMPARE(lock->tryAcquire(), InstanceLock::Result::Acquired);
+    QLocalServer older;
+    older.setSocketOptions(QLocalServer::UserAccessOption);
+    QVERIFY(older.listen(socketPath()));
+    auto later = newLock();
+    QCOMPARE(later->tryAcquire(), InstanceLock::Result::HeldByCopy);
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(LocalSocketChannel(*later, QStringLiteral("kojiban")).askRunningCopy({7, {}}));
+    QVERIFY2(waited.elapsed() >= 450 && waited.elapsed() < 1500,
+             qPrintable(QString::number(waited.elapsed())));
+    QVERIFY(older.waitForNewConnection(1000));
+    QLocalSocket *heard = older.nextPendingConnection();
+    QTRY_COMPARE(heard->state(), QLocalSocket::UnconnectedState);
+    QCOMPARE(heard->readAll(), QByteArray("kojiban come forward time=7\n"));
+}
+
 void InstanceChannelTest::laterStartAsksTheRunningCopy() {
     startRunningCopy(2s);
+    // The later start hears back only once the running copy has come forward.
+    const QString cameForward = temp->filePath(QStringLiteral("came-forward"));
+    channel->listen([&](const UserActivation &) {
+        ++calls;
+        QFile mark(cameForward);
+        QVERIFY(mark.open(QIODevice::WriteOnly));
+    });
     // The later start is another process, as it is in use.
     const pid_t child = fork();
     if (child == 0) {
@@ -244,7 +307,9 @@ void InstanceChannelTest::laterStartAsksTheRunningCopy() {
         if (later->tryAcquire() != InstanceLock::Result::HeldByCopy)
             _exit(2);
         LocalSocketChannel asking(*later, QStringLiteral("kojiban"));
-        _exit(asking.askRunningCopy({}) ? 0 : 1);
+        if (!asking.askRunningCopy({}))
+            _exit(1);
+        _exit(QFileInfo::exists(cameForward) ? 0 : 3);
     }
     QTRY_COMPARE(calls, 1);
     int status = 0;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
@@ -13,6 +14,8 @@ class MessageBoxesTest : public QObject {
 private slots:
     void boxBelongsToTheWindowThatRaisedIt();
     void boxWithoutOwnerStandsAlone();
+    void answeredWhileTheBoxIsUp_data();
+    void answeredWhileTheBoxIsUp();
 };
 
 namespace {
@@ -67,6 +70,40 @@ void MessageBoxesTest::boxWithoutOwnerStandsAlone() {
     QVERIFY(seen.answered);
     QCOMPARE(seen.parent, nullptr);
     QCOMPARE(seen.modality, Qt::ApplicationModal);
+}
+
+// What the answer starts runs once, while the box is still on the screen when a button answers
+// it, else once it has gone.
+void MessageBoxesTest::answeredWhileTheBoxIsUp_data() {
+    QTest::addColumn<int>("key"); // 0: closed by the window manager
+    QTest::addColumn<bool>("boxUp");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << true;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << true;
+    QTest::newRow("closed") << 0 << false;
+}
+
+void MessageBoxesTest::answeredWhileTheBoxIsUp() {
+    QFETCH(int, key);
+    QFETCH(bool, boxUp);
+    QtMessageBoxes boxes;
+    QPointer<QMessageBox> box;
+    QTimer::singleShot(0, [&] {
+        box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        if (key)
+            QTest::keyClick(box, Qt::Key(key));
+        else
+            box->close();
+    });
+    int answers = 0;
+    bool upAtAnswer = false;
+    boxes.inform(nullptr, QStringLiteral("Application is already running"), [&] {
+        ++answers;
+        upAtAnswer = box && box->isVisible();
+    });
+    QCOMPARE(answers, 1);
+    QCOMPARE(upAtAnswer, boxUp);
+    QVERIFY(!box);
 }
 
 QTEST_MAIN(MessageBoxesTest)
