@@ -61,6 +61,8 @@ void ScriptedMessageBoxes::inform(QWidget *owner, const QString &text) {
     shown.append({Kind::Inform, text, owner});
     if (whileShown)
         whileShown();
+    if (events_)
+        events_->append(QStringLiteral("box closed"));
 }
 
 void ScriptedMessageBoxes::inform(QWidget *owner, const QString &text,
