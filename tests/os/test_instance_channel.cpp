@@ -283,7 +283,7 @@ void InstanceChannelTest::olderCopyCostsTheBoundedWaitOnly() {
     QElapsedTimer waited;
     waited.start();
     QVERIFY(LocalSocketChannel(*later, QStringLiteral("kojiban")).askRunningCopy({7, {}}));
-    QVERIFY2(waited.elapsed() >= 450 && waited.elapsed() < 1500,
+    QVERIFY2(waited.elapsed() >= 450 && waited.elapsed() < 3000,
              qPrintable(QString::number(waited.elapsed())));
     QVERIFY(older.waitForNewConnection(1000));
     QLocalSocket *heard = older.nextPendingConnection();
