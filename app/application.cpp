@@ -106,10 +106,14 @@ void Application::start() {
         break;
     case InstanceLock::Result::HeldByCopy:
         // No window of this copy is shown: the box is a window of its own. Once the user has
-        // read it, the copy they are looking for comes forward.
-        services_.messages.inform(nullptr, QStringLiteral("Application is already running"));
-        // Read after the answer: its time is the user's most recent action.
-        services_.instanceChannel.askRunningCopy(services_.activation.ofThisStart());
+        // read it, the copy they are looking for comes forward; asked while the box is still
+        // up, since the manager's handing the keyboard on as it goes would be newer than the
+        // user's answer, and the running copy's request would be refused.
+        services_.messages.inform(
+            nullptr, QStringLiteral("Application is already running"), [this] {
+                // Read at the answer: its time is the user's most recent action.
+                services_.instanceChannel.askRunningCopy(services_.activation.ofThisStart());
+            });
         quit();
         return;
     case InstanceLock::Result::Unavailable:

@@ -26,7 +26,8 @@ public:
     // Stops listening. Done while the lock is still held, so that it never touches the channel
     // of a copy that starts after it.
     virtual void close() = 0;
-    // In a copy that met a running one: asks it once. False when it could not be reached.
+    // In a copy that met a running one: asks it once, and waits a little (bounded) for its word
+    // that it has asked to come forward. False when it could not be reached.
     virtual bool askRunningCopy(const UserActivation &activation) = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace kojiban {
@@ -14,6 +16,10 @@ public:
     virtual ~MessageBoxes() = default;
     // Information icon, OK.
     virtual void inform(QWidget *owner, const QString &text) = 0;
+    // The same; `answered` runs once, as soon as the user answers, while the box is still up
+    // (after it went only when it went some other way).
+    virtual void inform(QWidget *owner, const QString &text,
+                        const std::function<void()> &answered) = 0;
     // Stop icon, OK.
     virtual void refuse(QWidget *owner, const QString &text) = 0;
     // Information icon, Yes and No with Yes the default; true when the answer is Yes.

@@ -92,8 +92,16 @@ public:
         got_ += socket_->read(maxRequestBytes + 1 - got_.size());
         if (!mayBeRequest(got_))
             channel_.finish(this, std::nullopt);
-        else if (ended || socket_->state() != QLocalSocket::ConnectedState)
+        else if (ended || got_.endsWith('\n') || socket_->state() != QLocalSocket::ConnectedState)
             channel_.finish(this, parseRequest(got_));
+    }
+
+    // Written straight away: the connection ends right after.
+    void acknowledge() {
+        if (socket_->state() != QLocalSocket::ConnectedState)
+            return;
+        socket_->write(&acknowledgement, 1);
+        socket_->flush();
     }
 
     void end() {
@@ -228,9 +236,11 @@ void LocalSocketChannel::finish(Connection *connection, std::optional<UserActiva
     if (found == open_.end())
         return; // judged already
     open_.erase(found);
-    connection->end();
-    if (granted && comeForward_)
+    if (granted && comeForward_) {
         comeForward_(*granted);
+        connection->acknowledge();
+    }
+    connection->end();
 }
 
 bool LocalSocketChannel::askRunningCopy(const UserActivation &activation) {
@@ -244,6 +254,10 @@ bool LocalSocketChannel::askRunningCopy(const UserActivation &activation) {
             continue;
         socket.write(requestFor(activation));
         const bool sent = socket.waitForBytesWritten(askTimeoutMs) || socket.bytesToWrite() == 0;
+        // A copy of an older build never answers, and costs this wait alone; it still comes
+        // forward once this side ends.
+        if (sent)
+            socket.waitForReadyRead(askTimeoutMs);
         socket.disconnectFromServer();
         if (socket.state() != QLocalSocket::UnconnectedState)
             socket.waitForDisconnected(askTimeoutMs);

@@ -22,14 +22,17 @@ class UserInstanceLock;
 // A local socket, <name>.socket, beside each instance lock in folders that only this user can
 // enter (where its path fits; when it fits nowhere, one line on standard error says so), and itself
 // open to this user only; a connection from anyone else is dropped. It takes one request only:
-// these bytes, or them with the fields of requestFor(), and then the end of the stream. Anything
-// else (other bytes, more bytes, a client that writes nothing or never ends) is dropped, with at
-// most a few bytes read per connection, a few connections open at once, and none kept past
-// `patience`. The program is never held up: all of it runs from the event loop.
+// these bytes, or them with the fields of requestFor(), up to their line end. Anything else
+// (other bytes, more bytes, a client that writes nothing or never ends its line) is dropped, with
+// at most a few bytes read per connection, a few connections open at once, and none kept past
+// `patience`. Once it has asked to come forward, it answers `acknowledgement`, for the later
+// start to close its box only then. The program is never held up: all of it runs from the event
+// loop.
 class LocalSocketChannel final : public QObject, public InstanceChannel {
 public:
     static inline const QByteArray request = QByteArrayLiteral("kojiban come forward\n");
     static constexpr int maxOpen = 8;
+    static constexpr char acknowledgement = '\x06';
     // The request may carry the later start's activation: " time=<1..4294967295>" and then
     // " token=<printable ASCII, no space>", each optional, in this order, before the line end.
     static constexpr qsizetype maxTokenBytes = 200;

@@ -1,8 +1,11 @@
 #include "qt_message_boxes.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+
+#include <utility>
 
 namespace kojiban {
 
@@ -18,7 +21,8 @@ QString shown(QString text) {
 }
 
 int run(QWidget *owner, QMessageBox::Icon icon, const QString &text,
-        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton preferred) {
+        QMessageBox::StandardButtons buttons, QMessageBox::StandardButton preferred,
+        const std::function<void()> &answered = {}) {
     // Transient for its owner and modal to it. On the heap: should the owner go while the box is
     // open, it takes the box with it.
     const QPointer<QWidget> raisedBy = owner;
@@ -32,8 +36,17 @@ int run(QWidget *owner, QMessageBox::Icon icon, const QString &text,
     }
     if (owner)
         box->setWindowModality(Qt::WindowModal);
+    // A button's click comes before the box hides: what the answer starts happens while the
+    // window manager still has the box to give the keyboard to.
+    bool done = !answered;
+    QObject::connect(box, &QMessageBox::buttonClicked, box, [&] {
+        if (!std::exchange(done, true))
+            answered();
+    });
     const int answer = box->exec();
     delete box.data();
+    if (!std::exchange(done, true))
+        answered();
     // The keyboard goes back to the window that raised the box, also where no window manager
     // would hand it back.
     if (raisedBy && raisedBy->isVisible())
@@ -45,6 +58,11 @@ int run(QWidget *owner, QMessageBox::Icon icon, const QString &text,
 
 void QtMessageBoxes::inform(QWidget *owner, const QString &text) {
     run(owner, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void QtMessageBoxes::inform(QWidget *owner, const QString &text,
+                            const std::function<void()> &answered) {
+    run(owner, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok, answered);
 }
 
 void QtMessageBoxes::refuse(QWidget *owner, const QString &text) {

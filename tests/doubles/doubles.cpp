@@ -61,6 +61,18 @@ void ScriptedMessageBoxes::inform(QWidget *owner, const QString &text) {
     shown.append({Kind::Inform, text, owner});
     if (whileShown)
         whileShown();
+    if (events_)
+        events_->append(QStringLiteral("box closed"));
+}
+
+void ScriptedMessageBoxes::inform(QWidget *owner, const QString &text,
+                                  const std::function<void()> &answered) {
+    shown.append({Kind::Inform, text, owner});
+    if (whileShown)
+        whileShown();
+    answered();
+    if (events_)
+        events_->append(QStringLiteral("box closed"));
 }
 
 void ScriptedMessageBoxes::refuse(QWidget *owner, const QString &text) {

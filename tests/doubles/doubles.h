@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <deque>
@@ -84,8 +85,9 @@ public:
 // `comeForward`.
 class FakeInstanceChannel final : public InstanceChannel {
 public:
-    explicit FakeInstanceChannel(const FakeInstanceLock &lock)
-        : lock_(lock) {}
+    explicit FakeInstanceChannel(const FakeInstanceLock &lock, QStringList *events = nullptr)
+        : lock_(lock)
+        , events_(events) {}
     void listen(std::function<void(const UserActivation &)> onRequest) override {
         listening = true;
         onRequest_ = std::move(onRequest);
@@ -99,6 +101,10 @@ public:
     bool askRunningCopy(const UserActivation &activation) override {
         ++asked;
         sent = activation;
+        if (events_ && reachable) {
+            events_->append(QStringLiteral("request sent"));
+            events_->append(QStringLiteral("acknowledged"));
+        }
         return reachable;
     }
     UserActivation sent;
@@ -109,6 +115,7 @@ public:
 
 private:
     const FakeInstanceLock &lock_;
+    QStringList *events_;
     std::function<void(const UserActivation &)> onRequest_;
 };
 
@@ -131,13 +138,20 @@ public:
         QString text;
         QPointer<QWidget> owner;
     };
+    explicit ScriptedMessageBoxes(QStringList *events = nullptr)
+        : events_(events) {}
     void inform(QWidget *owner, const QString &text) override;
+    void inform(QWidget *owner, const QString &text,
+                const std::function<void()> &answered) override;
     void refuse(QWidget *owner, const QString &text) override;
     bool ask(QWidget *owner, const QString &text) override;
 
     QList<Shown> shown;
     bool answerYes = false;
-    std::function<void()> whileShown; // runs as if inside the modal box
+    std::function<void()> whileShown; // runs as if inside the modal box, before the answer
+
+private:
+    QStringList *events_;
 };
 
 // Records the exit instead of ending the test process.
@@ -149,13 +163,15 @@ public:
 
 // One of each, wired into a Services bundle.
 struct FakeServices {
+    // What the channel and the boxes did, in order.
+    QStringList events;
     RecordingUrlOpener urls;
     MemorySettingsStore settings;
     FakeClock clock;
     ScriptedRandom random;
     FakeInstanceLock instanceLock;
-    FakeInstanceChannel instanceChannel{instanceLock};
-    ScriptedMessageBoxes messages;
+    FakeInstanceChannel instanceChannel{instanceLock, &events};
+    ScriptedMessageBoxes messages{&events};
     RecordingProcessExit processExit;
     RecordingWindowActivation activation;
     Services services{urls,     settings,    clock,     random, instanceLock, instanceChannel,

@@ -193,15 +193,8 @@ def asked_for_attention(desktop, main, other):
 
 OUTCOMES = {Forward.TAKES_KEYBOARD: came_forward, Forward.ASKS_ATTENTION: asked_for_attention}
 
-# Runs, and fails when it fails: now and then xfwm4 refuses a request to activate that carries the
-# time of the program's own last event rather than of the user's answer in the later start, and
-# then shows no sign of the attention asked for. The label lets a run leave it out knowingly.
-XFWM4_FOCUS = pytest.mark.labels("known-issue", reason="xfwm4 refuses the activation now and then")
-
-
 @pytest.mark.ctest("e2e_wm_{wm}_come-forward-behind-another")
-@pytest.mark.parametrize("wm", [pytest.param(wm, marks=XFWM4_FOCUS) if wm == "xfwm4" else wm
-                                for wm in stories(MANAGERS)])
+@pytest.mark.parametrize("wm", stories(MANAGERS))
 def test_behind_another_program(desktop_session, wm):
     """The user went on in another program: the later start brings the main window forward, as
     the manager's row in harness.wm.MANAGERS expects."""

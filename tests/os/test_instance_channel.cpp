@@ -4,7 +4,9 @@
 #include "doubles/doubles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -32,6 +34,8 @@ private slots:
     void activationIsHandedOver_data();
     void activationIsHandedOver();
     void silentCrowdKeepsNobodyOut();
+    void acknowledgedOnceComeForward();
+    void olderCopyCostsTheBoundedWaitOnly();
     void laterStartAsksTheRunningCopy();
     void socketOfAKilledCopyIsTakenOver();
     void onlyTheLockHolderListens();
@@ -94,8 +98,9 @@ void InstanceChannelTest::cleanup() {
     clock.reset();
 }
 
-// Only the request, whole and then ended, is taken; everything else is dropped, at once when
-// the bytes cannot be the request or the client ends, else when its time is up and not before.
+// Only the request, whole up to its line end, is taken and acknowledged; everything else is
+// dropped unanswered, at once when the bytes cannot be the request, else when the client ends or
+// its time is up.
 void InstanceChannelTest::requestHandling_data() {
     QTest::addColumn<QList<QByteArray>>("writes");
     QTest::addColumn<bool>("ends");      // the client ends its side after writing
@@ -109,7 +114,8 @@ void InstanceChannelTest::requestHandling_data() {
     QTest::newRow("the request in two writes")
         << QList<QByteArray>{request.left(7), request.mid(7)} << true << false << 1;
     QTest::newRow("the request byte by byte") << bytes << true << false << 1;
-    QTest::newRow("the request, never ended") << QList<QByteArray>{request} << false << true << 0;
+    // The line end completes it: the client stays to hear the acknowledgement.
+    QTest::newRow("the request, never ended") << QList<QByteArray>{request} << false << false << 1;
     QTest::newRow("nothing, ended") << QList<QByteArray>{} << true << false << 0;
     QTest::newRow("nothing, never ended") << QList<QByteArray>{} << false << true << 0;
     QTest::newRow("a wrong first byte, then silence")
@@ -133,7 +139,9 @@ void InstanceChannelTest::requestHandling_data() {
     QTest::newRow("a long stream")
         << QList<QByteArray>{QByteArray(4 << 20, 'k')} << false << false << 0;
     QTest::newRow("the request, then a long stream")
-        << QList<QByteArray>{request, QByteArray(4 << 20, 'k')} << false << false << 0;
+        << QList<QByteArray>{request, QByteArray(4 << 20, 'k')} << false << false << 1;
+    QTest::newRow("the request and more in one write")
+        << QList<QByteArray>{request + "kojiban"} << false << false << 0;
 
     // With the later start's activation: the fields, each once, in their order, bounded.
     const QByteArray head("kojiban come forward");
@@ -168,7 +176,9 @@ void InstanceChannelTest::requestHandling_data() {
     QTest::newRow("an unknown field") << with(" pid=1") << true << false << 0;
     QTest::newRow("a space before the line end") << with(" time=1 ") << true << false << 0;
     QTest::newRow("a carriage return") << with(" time=1\r") << true << false << 0;
-    QTest::newRow("a time, never ended") << with(" time=1") << false << true << 0;
+    QTest::newRow("a time, never ended") << with(" time=1") << false << false << 1;
+    QTest::newRow("a time without its line end, never ended")
+        << QList<QByteArray>{head + " time=1"} << false << true << 0;
 }
 
 void InstanceChannelTest::requestHandling() {
@@ -180,6 +190,8 @@ void InstanceChannelTest::requestHandling() {
     startRunningCopy(patience);
 
     QLocalSocket client;
+    QByteArray answer;
+    connect(&client, &QLocalSocket::readyRead, this, [&] { answer += client.readAll(); });
     client.connectToServer(socketPath());
     QVERIFY(client.waitForConnected(1000));
     for (const QByteArray &piece : writes) {
@@ -205,6 +217,10 @@ void InstanceChannelTest::requestHandling() {
     clock->advance(patience);
     QCoreApplication::processEvents();
     QCOMPARE(calls, expected);
+    // A client that ended early may miss it; one that stayed hears it, and only when granted.
+    if (expected == 0 || !ends)
+        QCOMPARE(answer,
+                 expected ? QByteArray(1, LocalSocketChannel::acknowledgement) : QByteArray());
 
     // And the channel still serves the next one.
     QLocalSocket next;
@@ -235,11 +251,20 @@ void InstanceChannelTest::activationIsHandedOver() {
     QFETCH(QByteArray, token);
     QFETCH(QByteArray, arrives);
     startRunningCopy(2s);
-    auto later = newLock();
-    QCOMPARE(later->tryAcquire(), InstanceLock::Result::HeldByCopy);
-    QVERIFY(LocalSocketChannel(*later, QStringLiteral("kojiban"), *clock)
-                .askRunningCopy({time, token}));
+    // Asked from another process, which waits to hear back while this one answers.
+    const pid_t child = fork();
+    if (child == 0) {
+        auto later = newLock();
+        if (later->tryAcquire() != InstanceLock::Result::HeldByCopy)
+            _exit(2);
+        LocalSocketChannel asking(*later, QStringLiteral("kojiban"), *clock);
+        _exit(asking.askRunningCopy({time, token}) ? 0 : 1);
+    }
     QTRY_COMPARE(calls, 1);
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
     QCOMPARE(received.userTime, time);
     QCOMPARE(received.token, arrives);
 }
@@ -265,8 +290,55 @@ void InstanceChannelTest::silentCrowdKeepsNobodyOut() {
     QTRY_COMPARE(calls, 1);
 }
 
+// The acknowledgement follows the running copy's coming forward, never precedes it.
+void InstanceChannelTest::acknowledgedOnceComeForward() {
+    startRunningCopy(2s);
+    QLocalSocket client;
+    bool answeredBefore = true;
+    channel->listen([&](const UserActivation &) {
+        ++calls;
+        answeredBefore = client.waitForReadyRead(100);
+    });
+    client.connectToServer(socketPath());
+    QVERIFY(client.waitForConnected(1000));
+    client.write(LocalSocketChannel::request);
+    QTRY_COMPARE(calls, 1);
+    QVERIFY(!answeredBefore);
+    QTRY_COMPARE(client.bytesAvailable(), qint64(1));
+    QCOMPARE(client.read(1), QByteArray(1, LocalSocketChannel::acknowledgement));
+    QTRY_COMPARE(client.state(), QLocalSocket::UnconnectedState);
+}
+
+// A running copy of an older build hears the request out only once the client ends, and never
+// answers: the later start waits a bounded while, then ends its side, and the request arrives.
+void InstanceChannelTest::olderCopyCostsTheBoundedWaitOnly() {
+    lock = newLock();
+    QCOMPARE(lock->tryAcquire(), InstanceLock::Result::Acquired);
+    QLocalServer older;
+    older.setSocketOptions(QLocalServer::UserAccessOption);
+    QVERIFY(older.listen(socketPath()));
+    auto later = newLock();
+    QCOMPARE(later->tryAcquire(), InstanceLock::Result::HeldByCopy);
+    QElapsedTimer waited;
+    waited.start();
+    QVERIFY(LocalSocketChannel(*later, QStringLiteral("kojiban"), *clock).askRunningCopy({7, {}}));
+    QVERIFY2(waited.elapsed() >= 450 && waited.elapsed() < 3000,
+             qPrintable(QString::number(waited.elapsed())));
+    QVERIFY(older.waitForNewConnection(1000));
+    QLocalSocket *heard = older.nextPendingConnection();
+    QTRY_COMPARE(heard->state(), QLocalSocket::UnconnectedState);
+    QCOMPARE(heard->readAll(), QByteArray("kojiban come forward time=7\n"));
+}
+
 void InstanceChannelTest::laterStartAsksTheRunningCopy() {
     startRunningCopy(2s);
+    // The later start hears back only once the running copy has come forward.
+    const QString cameForward = temp->filePath(QStringLiteral("came-forward"));
+    channel->listen([&](const UserActivation &) {
+        ++calls;
+        QFile mark(cameForward);
+        QVERIFY(mark.open(QIODevice::WriteOnly));
+    });
     // The later start is another process, as it is in use.
     const pid_t child = fork();
     if (child == 0) {
@@ -274,7 +346,9 @@ void InstanceChannelTest::laterStartAsksTheRunningCopy() {
         if (later->tryAcquire() != InstanceLock::Result::HeldByCopy)
             _exit(2);
         LocalSocketChannel asking(*later, QStringLiteral("kojiban"), *clock);
-        _exit(asking.askRunningCopy({}) ? 0 : 1);
+        if (!asking.askRunningCopy({}))
+            _exit(1);
+        _exit(QFileInfo::exists(cameForward) ? 0 : 3);
     }
     QTRY_COMPARE(calls, 1);
     int status = 0;
@@ -355,10 +429,13 @@ void InstanceChannelTest::closeEndsTheConnectionsStillOpen() {
     QLocalSocket client;
     client.connectToServer(socketPath());
     QVERIFY(client.waitForConnected(1000));
-    client.write(LocalSocketChannel::request);
+    // All but its line end, which would complete it.
+    client.write(LocalSocketChannel::request.chopped(1));
     QVERIFY(client.waitForBytesWritten(1000));
     QTest::qWait(20);
     channel->close();
+    client.write("\n");
+    client.flush();
     QTRY_COMPARE_WITH_TIMEOUT(client.state(), QLocalSocket::UnconnectedState, 3000);
     clock->advance(1h);
     QCoreApplication::processEvents();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
@@ -17,6 +18,8 @@ private slots:
     void boxWithoutOwnerStandsAlone();
     void boxPictureIsNamed_data();
     void boxPictureIsNamed();
+    void answeredWhileTheBoxIsUp_data();
+    void answeredWhileTheBoxIsUp();
 };
 
 namespace {
@@ -102,6 +105,40 @@ void MessageBoxesTest::boxPictureIsNamed() {
         boxes.ask(nullptr, text);
     QVERIFY(seen.answered);
     QCOMPARE(seen.pictureNames, QStringList{name});
+}
+
+// What the answer starts runs once, while the box is still on the screen when a button answers
+// it, else once it has gone.
+void MessageBoxesTest::answeredWhileTheBoxIsUp_data() {
+    QTest::addColumn<int>("key"); // 0: closed by the window manager
+    QTest::addColumn<bool>("boxUp");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << true;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << true;
+    QTest::newRow("closed") << 0 << false;
+}
+
+void MessageBoxesTest::answeredWhileTheBoxIsUp() {
+    QFETCH(int, key);
+    QFETCH(bool, boxUp);
+    QtMessageBoxes boxes;
+    QPointer<QMessageBox> box;
+    QTimer::singleShot(0, [&] {
+        box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        if (key)
+            QTest::keyClick(box, Qt::Key(key));
+        else
+            box->close();
+    });
+    int answers = 0;
+    bool upAtAnswer = false;
+    boxes.inform(nullptr, QStringLiteral("Application is already running"), [&] {
+        ++answers;
+        upAtAnswer = box && box->isVisible();
+    });
+    QCOMPARE(answers, 1);
+    QCOMPARE(upAtAnswer, boxUp);
+    QVERIFY(!box);
 }
 
 QTEST_MAIN(MessageBoxesTest)
