@@ -71,17 +71,9 @@ check: build
 # Every test, in the normal build and again under AddressSanitizer and UBSan. The sanitizer tree
 # leaves out the checks that run none of our code (label `nosan`): they cannot
 # find a memory fault, and the first run has already made them.
-# The sanitizer tree builds at the lowest priority while the first tree's tests run: most of them
-# wait on the pause, a window manager or a bus, and leave the processors idle; a test that needs
-# the processor gets it first. Its output is shown only when it fails.
 test: build
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS)
 	@$(MAKE) --no-print-directory $(ASAN_BUILD)/CMakeCache.txt
-	@log=$(abspath $(ASAN_BUILD))/build.log; \
-	  nice -n 19 cmake --build $(ASAN_BUILD) -j $(JOBS) >"$$log" 2>&1 & asan=$$!; \
-	  (cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS)); \
-	  status=$$?; \
-	  if ! wait $$asan; then cat "$$log" >&2; echo "The sanitizer tree did not build." >&2; exit 1; fi; \
-	  exit $$status
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
 	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS) -LE nosan; \
