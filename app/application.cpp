@@ -89,9 +89,6 @@ Application::Application(Services &services)
     , resultWindow_([this] { return loadResultWindow(); })
     , closingScreen_([this] { return loadClosingScreen(); })
     , about_([this] { return new AboutBox(pages_, pictures_); }) {
-    // The message boxes too, the first of them shown before any window of ours: a box without
-    // an icon of its own takes the application's.
-    QApplication::setWindowIcon(pictures_.programIcon());
     installAccessibility();
 }
 

@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/no_display.h"
+#include "assets/image_list.h"
 #include "os/system/desktop_url_opener.h"
 #include "os/system/frame_extents.h"
 #include "os/system/immediate_process_exit.h"
@@ -72,7 +73,7 @@ int main(int argc, char *argv[]) {
     kojiban::UserInstanceLock instanceLock(
         programName, testRoot.startsWith('/') ? testRoot : QByteArrayLiteral("/"));
     kojiban::LocalSocketChannel instanceChannel(instanceLock, programName, clock);
-    kojiban::QtMessageBoxes messages;
+    kojiban::QtMessageBoxes messages([] { return kojiban::SharedPictures().programIcon(); });
     kojiban::Services services{urls,     settings,     clock,
                                random,   instanceLock, instanceChannel,
                                messages, processExit,  activation};

@@ -20,7 +20,7 @@ QString shown(QString text) {
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
-int run(QWidget *owner, QMessageBox::Icon icon, const QString &text,
+int run(const QIcon &windowIcon, QWidget *owner, QMessageBox::Icon icon, const QString &text,
         QMessageBox::StandardButtons buttons, QMessageBox::StandardButton preferred,
         const std::function<void()> &answered = {}) {
     // Transient for its owner and modal to it. On the heap: should the owner go while the box is
@@ -28,6 +28,8 @@ int run(QWidget *owner, QMessageBox::Icon icon, const QString &text,
     const QPointer<QWidget> raisedBy = owner;
     QPointer<QMessageBox> box = new QMessageBox(icon, title, shown(text), buttons, owner);
     box->setDefaultButton(preferred);
+    if (!windowIcon.isNull())
+        box->setWindowIcon(windowIcon);
     // The icon is the one picture in the box; unnamed, a reader says only "image".
     for (QLabel *label : box->findChildren<QLabel *>()) {
         if (!label->pixmap().isNull())
@@ -56,22 +58,32 @@ int run(QWidget *owner, QMessageBox::Icon icon, const QString &text,
 
 } // namespace
 
+QtMessageBoxes::QtMessageBoxes(std::function<QIcon()> programIcon)
+    : programIcon_(std::move(programIcon)) {}
+
+const QIcon &QtMessageBoxes::windowIcon() {
+    if (icon_.isNull() && programIcon_)
+        icon_ = programIcon_();
+    return icon_;
+}
+
 void QtMessageBoxes::inform(QWidget *owner, const QString &text) {
-    run(owner, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
+    run(windowIcon(), owner, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtMessageBoxes::inform(QWidget *owner, const QString &text,
                             const std::function<void()> &answered) {
-    run(owner, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok, answered);
+    run(windowIcon(), owner, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok,
+        answered);
 }
 
 void QtMessageBoxes::refuse(QWidget *owner, const QString &text) {
-    run(owner, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
+    run(windowIcon(), owner, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool QtMessageBoxes::ask(QWidget *owner, const QString &text) {
-    return run(owner, QMessageBox::Information, text, QMessageBox::Yes | QMessageBox::No,
-               QMessageBox::Yes) == QMessageBox::Yes;
+    return run(windowIcon(), owner, QMessageBox::Information, text,
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 } // namespace kojiban
