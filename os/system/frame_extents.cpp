@@ -1,4 +1,5 @@
 #include "frame_extents.h"
+#include "xcb_calls.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -18,26 +19,8 @@ namespace kojiban {
 
 namespace {
 
-struct FreeReply {
-    void operator()(void *reply) const { std::free(reply); }
-};
-template <class Reply> using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
-
-xcb_atom_t atom(xcb_connection_t *connection, const char *name) {
-    const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-ReplyPtr<xcb_get_property_reply_t> property(xcb_connection_t *connection, xcb_window_t window,
-                                            xcb_atom_t name, xcb_atom_t type, uint32_t length) {
-    return ReplyPtr<xcb_get_property_reply_t>(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, window, name, type, 0, length), nullptr));
-}
-
-// The window that a window manager names as its own, on itself as well as on the root: a
-// manager that has gone leaves the root's name stale.
-// The window manager's own window, or none when no manager runs.
+// The window that a window manager names as its own, on itself as well as on the root (a
+// manager that has gone leaves the root's name stale); none when no manager runs.
 xcb_window_t managerWindow(xcb_connection_t *connection, xcb_window_t root, xcb_atom_t check) {
     auto namedOn = [&](xcb_window_t where) -> xcb_window_t {
         const auto reply = property(connection, where, check, XCB_ATOM_WINDOW, 1);

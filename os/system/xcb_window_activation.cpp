@@ -1,4 +1,5 @@
 #include "xcb_window_activation.h"
+#include "xcb_calls.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -11,21 +12,6 @@
 #include <xcb/xcb.h>
 
 namespace kojiban {
-
-namespace {
-
-struct FreeReply {
-    void operator()(void *reply) const { std::free(reply); }
-};
-template <class Reply> using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
-
-xcb_atom_t atom(xcb_connection_t *connection, const char *name) {
-    const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-} // namespace
 
 XcbWindowActivation::XcbWindowActivation(QByteArray token)
     : token_(std::move(token)) {}
@@ -67,16 +53,14 @@ void XcbWindowActivation::activate(QWidget *window, const UserActivation &activa
         return;
     xcb_connection_t *connection = x11->connection();
     const auto id = xcb_window_t(window->winId());
-    const ReplyPtr<xcb_query_tree_reply_t> tree(
+    const XcbReply<xcb_query_tree_reply_t> tree(
         xcb_query_tree_reply(connection, xcb_query_tree(connection, id), nullptr));
     if (!tree)
         return;
     // Qt keeps the user time on a window of its own, named on the window.
     xcb_window_t timeWindow = id;
     const xcb_atom_t timeWindowName = atom(connection, "_NET_WM_USER_TIME_WINDOW");
-    const ReplyPtr<xcb_get_property_reply_t> named(xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, id, timeWindowName, XCB_ATOM_WINDOW, 0, 1),
-        nullptr));
+    const auto named = property(connection, id, timeWindowName, XCB_ATOM_WINDOW, 1);
     if (named && named->format == 32 && xcb_get_property_value_length(named.get()) == 4)
         timeWindow = *static_cast<const xcb_window_t *>(xcb_get_property_value(named.get()));
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, timeWindow,

@@ -66,6 +66,28 @@ private:
                                                   QFile::encodeName(root()));
     }
     // A running copy: the lock, and a channel that counts the requests.
+    // A later start in a child process: exits 0 once heard back, and, given a mark, only if the
+    // running copy made it before answering; 1 when nobody answered, 2 without a running copy,
+    // 3 when the answer came before the mark.
+    pid_t askFromAnotherProcess(const UserActivation &activation, const QString &mark = {}) {
+        const pid_t child = fork();
+        if (child != 0)
+            return child;
+        auto later = newLock();
+        if (later->tryAcquire() != InstanceLock::Result::HeldByCopy)
+            _exit(2);
+        LocalSocketChannel asking(*later, QStringLiteral("kojiban"), *clock);
+        if (!asking.askRunningCopy(activation))
+            _exit(1);
+        _exit(mark.isEmpty() || QFileInfo::exists(mark) ? 0 : 3);
+    }
+    static int exitStatusOf(pid_t child) {
+        int status = 0;
+        if (waitpid(child, &status, 0) != child || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+
     void startRunningCopy(std::chrono::milliseconds patience) {
         lock = newLock();
         QCOMPARE(lock->tryAcquire(), InstanceLock::Result::Acquired);
@@ -252,19 +274,9 @@ void InstanceChannelTest::activationIsHandedOver() {
     QFETCH(QByteArray, arrives);
     startRunningCopy(2s);
     // Asked from another process, which waits to hear back while this one answers.
-    const pid_t child = fork();
-    if (child == 0) {
-        auto later = newLock();
-        if (later->tryAcquire() != InstanceLock::Result::HeldByCopy)
-            _exit(2);
-        LocalSocketChannel asking(*later, QStringLiteral("kojiban"), *clock);
-        _exit(asking.askRunningCopy({time, token}) ? 0 : 1);
-    }
+    const pid_t child = askFromAnotherProcess({time, token});
     QTRY_COMPARE(calls, 1);
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(exitStatusOf(child), 0);
     QCOMPARE(received.userTime, time);
     QCOMPARE(received.token, arrives);
 }
@@ -340,21 +352,9 @@ void InstanceChannelTest::laterStartAsksTheRunningCopy() {
         QVERIFY(mark.open(QIODevice::WriteOnly));
     });
     // The later start is another process, as it is in use.
-    const pid_t child = fork();
-    if (child == 0) {
-        auto later = newLock();
-        if (later->tryAcquire() != InstanceLock::Result::HeldByCopy)
-            _exit(2);
-        LocalSocketChannel asking(*later, QStringLiteral("kojiban"), *clock);
-        if (!asking.askRunningCopy({}))
-            _exit(1);
-        _exit(QFileInfo::exists(cameForward) ? 0 : 3);
-    }
+    const pid_t child = askFromAnotherProcess({}, cameForward);
     QTRY_COMPARE(calls, 1);
-    int status = 0;
-    QCOMPARE(waitpid(child, &status, 0), child);
-    QVERIFY(WIFEXITED(status));
-    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(exitStatusOf(child), 0);
 }
 
 // A copy that was killed leaves its socket; the next copy to hold the lock takes the place.
