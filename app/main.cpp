@@ -22,9 +22,10 @@
 
 namespace {
 
-// Window managers answer within a few milliseconds; a busy machine may take longer, and then the
-// first window is framed where it appears and moved once, as without an answer.
-constexpr std::chrono::milliseconds frameAnswerLimit{200};
+// Window managers answer within a few milliseconds, a busy machine later; without an answer the
+// manager is asked to centre the frame itself, which not every manager does as asked. Only a
+// manager that offers the request and never answers it waits this long.
+constexpr std::chrono::milliseconds frameAnswerLimit{1000};
 
 } // namespace
 
