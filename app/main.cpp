@@ -61,6 +61,7 @@ int main(int argc, char *argv[]) {
     kojiban::setFrameExtentsQuery(
         [](QWidget *window) { return kojiban::askFrameExtents(window, frameAnswerLimit); });
     kojiban::setManagerCentring(kojiban::mapWithCentreGravity);
+    kojiban::setClientPositionQuery(kojiban::clientPositionNow);
     const QString programName =
         QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 

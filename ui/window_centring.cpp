@@ -15,6 +15,7 @@ namespace {
 QMargins lastFrame;
 FrameExtentsQuery frameExtentsQuery = nullptr;
 ManagerCentring managerCentring = nullptr;
+ClientPositionQuery clientPositionQuery = nullptr;
 
 QRect centredFrame(QSize client, const QMargins &frame) {
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -78,14 +79,20 @@ private:
         if (frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
             return;
         lastFrame = frame;
-        // A manager that centred the frame itself is believed: the client's position that Qt
-        // knows may still be the one before the manager moved it.
-        if (!managerCentres_) {
-            const QRect wanted = centredFrame(window_->size(), frame);
-            const QPoint client = wanted.topLeft() + QPoint(frame.left(), frame.top());
-            if (handle->geometry().topLeft() != client)
-                window_->setGeometry(QRect(client, window_->size()));
-        }
+        const QRect wanted = centredFrame(window_->size(), frame);
+        const QPoint client = wanted.topLeft() + QPoint(frame.left(), frame.top());
+        const QPoint known = handle->geometry().topLeft();
+        const QPoint now =
+            clientPositionQuery ? clientPositionQuery(window_).value_or(known) : known;
+        // The manager has just moved the window and Qt has yet to hear of it: the move it hears
+        // of brings us back here, and a move asked for now could be lost against it.
+        if (now != known)
+            return;
+        // A manager asked to centre the frame rounds its half pixels its own way; one that did
+        // not centre it (openbox places by its own rules) is corrected.
+        const int slack = managerCentres_ ? 1 : 0;
+        if (qAbs(now.x() - client.x()) > slack || qAbs(now.y() - client.y()) > slack)
+            window_->setGeometry(QRect(client, window_->size()));
         window_->removeEventFilter(this);
         handle->removeEventFilter(this);
         deleteLater();
@@ -106,6 +113,10 @@ void setFrameExtentsQuery(FrameExtentsQuery query) {
 
 void setManagerCentring(ManagerCentring centring) {
     managerCentring = centring;
+}
+
+void setClientPositionQuery(ClientPositionQuery query) {
+    clientPositionQuery = query;
 }
 
 void centreOnScreen(QWidget *window) {

@@ -2,6 +2,7 @@
 
 #include <QIcon>
 #include <QMargins>
+#include <QPoint>
 #include <QSize>
 #include <Qt>
 
@@ -32,5 +33,9 @@ void setFrameExtentsQuery(FrameExtentsQuery query);
 // false where it is not asked.
 using ManagerCentring = bool (*)(QWidget *window);
 void setManagerCentring(ManagerCentring centring);
+// Where the window system has a shown window's client area now, which Qt learns only a moment
+// later; nothing where it cannot tell. Without it, what Qt knows is taken as where it is.
+using ClientPositionQuery = std::optional<QPoint> (*)(QWidget *window);
+void setClientPositionQuery(ClientPositionQuery query);
 
 } // namespace kojiban

@@ -139,6 +139,23 @@ bool mapWithCentreGravity(QWidget *window) {
     return true;
 }
 
+std::optional<QPoint> clientPositionNow(QWidget *window) {
+    xcb_connection_t *connection = x11Connection();
+    const QWindow *handle = window->windowHandle();
+    if (!connection || !handle || !window->testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const XcbReply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
+        connection,
+        xcb_translate_coordinates(connection, static_cast<xcb_window_t>(handle->winId()), root, 0,
+                                  0),
+        nullptr));
+    if (!reply)
+        return std::nullopt;
+    const qreal ratio = window->devicePixelRatioF();
+    return QPoint(qRound(reply->dst_x / ratio), qRound(reply->dst_y / ratio));
+}
+
 std::optional<QMargins> askFrameExtents(QWidget *window, std::chrono::milliseconds limit) {
     xcb_connection_t *connection = x11Connection();
     if (!connection)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QPoint>
 
 #include <chrono>
 #include <optional>
@@ -22,5 +23,10 @@ std::optional<QMargins> askFrameExtents(QWidget *window, std::chrono::millisecon
 // are rewritten after the map, and the manager reads them only then. Nothing without a window
 // manager. Makes the window's native window.
 bool mapWithCentreGravity(QWidget *window);
+
+// Where the X server has the window's client area at this moment, in logical pixels of the
+// screen: where the window manager last put it, even before Qt has heard of it. Nothing without
+// X11 or before the window has a native window.
+std::optional<QPoint> clientPositionNow(QWidget *window);
 
 } // namespace kojiban

@@ -136,26 +136,25 @@ def test_first_window_appears_where_it_stays(desktop_session):
         recorder.close()
 
 
-class StaleFrameManager:
-    """Just enough of a window manager to answer _NET_REQUEST_FRAME_EXTENTS, as one does that
-    first hands back the "no frame" left by an earlier window with the same id: zeros the first
-    time a window asks, its real frame after that. It neither frames nor places anything."""
+class FakeManager:
+    """Just enough of a window manager for one case: it names itself on the root, offers what
+    `SUPPORTED` lists, and hands each event it asked for to `handle` on a thread of its own."""
 
-    FRAME = (10, 10, 40, 10)  # left, right, top, bottom
+    SUPPORTED = ()
+    EVENT_MASK = X.SubstructureNotifyMask
 
     def __init__(self, screen_name):
         self.x = xdisplay.Display(screen_name)
-        root = self.x.screen().root
-        self.extents = self.x.intern_atom("_NET_FRAME_EXTENTS")
-        self.request = self.x.intern_atom("_NET_REQUEST_FRAME_EXTENTS")
-        check = root.create_window(-10, -10, 1, 1, 0, X.CopyFromParent)
+        self.root = self.x.screen().root
+        check = self.root.create_window(-10, -10, 1, 1, 0, X.CopyFromParent)
         supporting = self.x.intern_atom("_NET_SUPPORTING_WM_CHECK")
-        for where in (root, check):
+        for where in (self.root, check):
             where.change_property(supporting, Xatom.WINDOW, 32, [check.id])
-        root.change_property(self.x.intern_atom("_NET_SUPPORTED"), Xatom.ATOM, 32, [self.request])
-        root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.root.change_property(self.x.intern_atom("_NET_SUPPORTED"), Xatom.ATOM, 32,
+                                  [self.x.intern_atom(name) for name in self.SUPPORTED])
+        self.root.change_attributes(event_mask=self.EVENT_MASK)
+        self.extents = self.x.intern_atom("_NET_FRAME_EXTENTS")
         self.x.sync()
-        self.asked = {}  # window id -> requests so far
         self.stopping = False
         self.thread = threading.Thread(target=self._serve, daemon=True)
         self.thread.start()
@@ -165,18 +164,58 @@ class StaleFrameManager:
             if not self.x.pending_events():
                 select.select([self.x.fileno()], [], [], 0.05)
                 continue
-            event = self.x.next_event()
-            if event.type != X.ClientMessage or event.client_type != self.request:
-                continue
-            count = self.asked[event.window.id] = self.asked.get(event.window.id, 0) + 1
-            frame = self.FRAME if count > 1 else (0, 0, 0, 0)
-            event.window.change_property(self.extents, Xatom.CARDINAL, 32, list(frame))
+            self.handle(self.x.next_event())
             self.x.flush()
+
+    def handle(self, event):
+        raise NotImplementedError
 
     def close(self):
         self.stopping = True
         self.thread.join()
         self.x.close()
+
+
+class StaleFrameManager(FakeManager):
+    """Answers _NET_REQUEST_FRAME_EXTENTS as a manager does that first hands back the "no frame"
+    left by an earlier window with the same id: zeros the first time a window asks, its real
+    frame after that. It neither frames nor places anything."""
+
+    SUPPORTED = ("_NET_REQUEST_FRAME_EXTENTS",)
+    FRAME = (10, 10, 40, 10)  # left, right, top, bottom
+
+    def __init__(self, screen_name):
+        self.asked = {}  # window id -> requests so far
+        super().__init__(screen_name)
+        self.request = self.x.intern_atom("_NET_REQUEST_FRAME_EXTENTS")
+
+    def handle(self, event):
+        if event.type != X.ClientMessage or event.client_type != self.request:
+            return
+        count = self.asked[event.window.id] = self.asked.get(event.window.id, 0) + 1
+        frame = self.FRAME if count > 1 else (0, 0, 0, 0)
+        event.window.change_property(self.extents, Xatom.CARDINAL, 32, list(frame))
+
+
+class OwnPlaceManager(FakeManager):
+    """A manager that cannot be asked for a frame in advance and puts a new window where its own
+    rules say, whatever the window asked for, then does as it is asked."""
+
+    SUPPORTED = ("_NET_FRAME_EXTENTS",)
+    EVENT_MASK = X.SubstructureRedirectMask | X.SubstructureNotifyMask
+    FRAME = (6, 6, 30, 6)  # left, right, top, bottom
+    PLACE = (17, 23)
+
+    def handle(self, event):
+        if event.type == X.MapRequest:
+            event.window.change_property(self.extents, Xatom.CARDINAL, 32, list(self.FRAME))
+            event.window.configure(x=self.PLACE[0], y=self.PLACE[1])
+            event.window.map()
+        elif event.type == X.ConfigureRequest:
+            asked = {name: getattr(event, name) for name, bit in
+                     (("x", X.CWX), ("y", X.CWY), ("width", X.CWWidth), ("height", X.CWHeight))
+                     if event.value_mask & bit}
+            event.window.configure(**asked)
 
 
 @pytest.mark.ctest("e2e_frame_asked_again")
@@ -202,4 +241,24 @@ def test_no_frame_at_first_is_asked_again(desktop_session):
             f"the main window was first shown at {x},{y}, not at {want} inside its frame"
     finally:
         recorder.close()
+        manager.close()
+
+
+@pytest.mark.ctest("e2e_frame_placed_elsewhere")
+def test_a_window_placed_elsewhere_by_the_manager_is_centred(desktop_session):
+    """A manager that gives no frame in advance is asked to centre the frame itself; one that
+    places the window by its own rules instead has it moved to the centre once it is framed."""
+    desktop, program = desktop_session.desktop, desktop_session.program
+    manager = OwnPlaceManager(desktop_session.screen.name)
+    try:
+        program.start("start")
+        main = desktop.wait_for(STARTUP, role=ROLE.main)
+        left, right, top, bottom = OwnPlaceManager.FRAME
+        _, _, w, h = desktop.geometry(main)
+        want = ((desktop.screen.width - w - left - right) // 2 + left,
+                (desktop.screen.height - h - top - bottom) // 2 + top)
+        near = lambda: all(abs(a - b) <= 1 for a, b in zip(desktop.geometry(main)[:2], want))
+        assert poll(near, 2), \
+            f"the main window stays at {desktop.geometry(main)[:2]}, not at {want} in its frame"
+    finally:
         manager.close()
