@@ -34,15 +34,26 @@ all: build
 deps:
 	@bash scripts/install-deps
 
-# Each tree keeps the CMAKE_FLAGS of its last configure in a stamp, rewritten only when they
-# differ, so that a change of flags configures the tree again. Configure runs at NOTICE level:
+# Ninja, which CMake takes from the environment for a new tree: a build with nothing to do takes
+# a moment, where Make's would look at every target's generated files again.
+export CMAKE_GENERATOR = Ninja
+
+# Each tree keeps the generator and CMAKE_FLAGS of its last configure in a stamp, rewritten only
+# when they differ, so that a change of either configures the tree again. Configure runs at NOTICE level:
 # its warnings show, its status lines do not.
 %/.cmake-flags: FORCE
 	@mkdir -p $(@D)
-	@if [ ! -f $@ ] || [ "$$(cat $@)" != "$$CMAKE_FLAGS" ]; then printf '%s\n' "$$CMAKE_FLAGS" >$@; fi
+	@if [ ! -f $@ ] || [ "$$(cat $@)" != "$$CMAKE_GENERATOR $$CMAKE_FLAGS" ]; then \
+	  printf '%s\n' "$$CMAKE_GENERATOR $$CMAKE_FLAGS" >$@; fi
+
+# A tree made with another generator is configured afresh.
+forget-other-generator = if [ -f $(1)/CMakeCache.txt ] && \
+  ! grep -qx 'CMAKE_GENERATOR:INTERNAL=$(CMAKE_GENERATOR)' $(1)/CMakeCache.txt; then \
+  rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; fi
 
 # `make test` runs every test: the end-to-end ones are on in every tree configured here.
 $(BUILD)/CMakeCache.txt: $(BUILD)/.cmake-flags
+	@$(call forget-other-generator,$(BUILD))
 	@cmake -S . -B $(BUILD) --log-level=NOTICE $(CMAKE_FLAGS) -DKOJIBAN_E2E_TESTS=ON
 	@touch $@
 
@@ -60,20 +71,29 @@ run:
 	@$(BUILD)/kojiban
 
 $(ASAN_BUILD)/CMakeCache.txt: $(ASAN_BUILD)/.cmake-flags
+	@$(call forget-other-generator,$(ASAN_BUILD))
 	@cmake -S . -B $(ASAN_BUILD) --log-level=NOTICE $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug \
 	  -DKOJIBAN_SANITIZE=ON -DKOJIBAN_E2E_TESTS=ON
 	@touch $@
 
 # The fast tests alone (CTest label `fast`): rules, services, windows offscreen, layers, layout.
 check: build
-	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) -L fast
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS) -L fast
 
 # Every test, in the normal build and again under AddressSanitizer and UBSan. The sanitizer tree
 # leaves out the checks that run none of our code (label `nosan`): they cannot
 # find a memory fault, and the first run has already made them.
+# The sanitizer tree builds at the lowest priority while the first tree's tests run: most of them
+# wait on the pause, a window manager or a bus, and leave the processors idle; a test that needs
+# the processor gets it first. Its output is shown only when it fails.
 test: build
-	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS)
 	@$(MAKE) --no-print-directory $(ASAN_BUILD)/CMakeCache.txt
+	@log=$(abspath $(ASAN_BUILD))/build.log; \
+	  nice -n 19 cmake --build $(ASAN_BUILD) -j $(JOBS) >"$$log" 2>&1 & asan=$$!; \
+	  (cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS)); \
+	  status=$$?; \
+	  if ! wait $$asan; then cat "$$log" >&2; echo "The sanitizer tree did not build." >&2; exit 1; fi; \
+	  exit $$status
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@rm -rf $(SANITIZER_LOGS) && mkdir -p $(SANITIZER_LOGS)
 	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS) -LE nosan; \
@@ -84,6 +104,7 @@ test: build
 
 # Start-up, memory, the pause and a soak, against a bare Qt window; not part of `make test`.
 bench: deps
+	@$(call forget-other-generator,$(BENCH_BUILD))
 	@cmake -S . -B $(BENCH_BUILD) --log-level=NOTICE $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release \
 	  -DKOJIBAN_SANITIZE=OFF
 	@cmake --build $(BENCH_BUILD) -j $(JOBS) --target kojiban kojiban_bench_baseline kojiban_bench_soak \
@@ -92,6 +113,7 @@ bench: deps
 
 # Each libFuzzer target for $(FUZZ_RUNS) runs, from the seed corpus in fuzz/corpus/.
 fuzz: deps
+	@$(call forget-other-generator,$(FUZZ_BUILD))
 	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DKOJIBAN_SANITIZE=ON -DKOJIBAN_FUZZ=ON --log-level=NOTICE
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target kojiban_fuzz_targets

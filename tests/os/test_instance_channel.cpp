@@ -295,11 +295,9 @@ void InstanceChannelTest::silentCrowdKeepsNobodyOut() {
     QTRY_VERIFY(std::count_if(crowd.begin(), crowd.end(), [](const auto &s) {
                     return s->state() == QLocalSocket::ConnectedState;
                 }) <= LocalSocketChannel::maxOpen);
-    auto other = newLock();
-    QCOMPARE(other->tryAcquire(), InstanceLock::Result::HeldByCopy);
-    LocalSocketChannel asking(*other, QStringLiteral("kojiban"), *clock);
-    QVERIFY(asking.askRunningCopy({}));
+    const pid_t child = askFromAnotherProcess({});
     QTRY_COMPARE(calls, 1);
+    QCOMPARE(exitStatusOf(child), 0);
 }
 
 // The acknowledgement follows the running copy's coming forward, never precedes it.
@@ -373,10 +371,9 @@ void InstanceChannelTest::socketOfAKilledCopyIsTakenOver() {
     QCOMPARE(WEXITSTATUS(status), 0);
     QVERIFY(QFileInfo(socketPath()).exists());
     startRunningCopy(2s);
-    auto later = newLock();
-    QCOMPARE(later->tryAcquire(), InstanceLock::Result::HeldByCopy);
-    QVERIFY(LocalSocketChannel(*later, QStringLiteral("kojiban"), *clock).askRunningCopy({}));
+    const pid_t asking = askFromAnotherProcess({});
     QTRY_COMPARE(calls, 1);
+    QCOMPARE(exitStatusOf(asking), 0);
 }
 
 // A later start never opens, removes or replaces the running copy's socket, even if told to
@@ -395,8 +392,9 @@ void InstanceChannelTest::onlyTheLockHolderListens() {
     struct stat after {};
     QCOMPARE(stat(QFile::encodeName(socketPath()).constData(), &after), 0);
     QCOMPARE(after.st_ino, before.st_ino);
-    QVERIFY(intruder.askRunningCopy({}));
+    const pid_t child = askFromAnotherProcess({});
     QTRY_COMPARE(calls, 1);
+    QCOMPARE(exitStatusOf(child), 0);
     QCOMPARE(intruderCalls, 0);
 }
 
@@ -587,12 +585,10 @@ void InstanceChannelTest::socketPathTooLongForTheFallback() {
                                                    "start cannot bring this copy forward\n")
                                       : QByteArray());
 
-    auto later = newLock();
-    QCOMPARE(later->tryAcquire(), InstanceLock::Result::HeldByCopy);
-    QCOMPARE(LocalSocketChannel(*later, QStringLiteral("kojiban"), *clock).askRunningCopy({}),
-             !expected.isEmpty());
+    const pid_t child = askFromAnotherProcess({});
     if (!expected.isEmpty())
         QTRY_COMPARE(calls, 1);
+    QCOMPARE(exitStatusOf(child), expected.isEmpty() ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(InstanceChannelTest)
