@@ -39,8 +39,8 @@ deps:
 export CMAKE_GENERATOR = Ninja
 
 # Each tree keeps the generator and CMAKE_FLAGS of its last configure in a stamp, rewritten only
-# when they differ, so that a change of either configures the tree again. Configure runs at NOTICE level:
-# its warnings show, its status lines do not.
+# when they differ, so that a change of either configures the tree again. Configure runs at NOTICE
+# level: its warnings show, its status lines do not.
 %/.cmake-flags: FORCE
 	@mkdir -p $(@D)
 	@if [ ! -f $@ ] || [ "$$(cat $@)" != "$$CMAKE_GENERATOR $$CMAKE_FLAGS" ]; then \

@@ -39,6 +39,7 @@ def expect_wm(session):
         session.wm.expect_running()
 
 
+@pytest.mark.cost(45)
 @pytest.mark.parametrize("wm", stories(WINDOW_MANAGERS))
 def test_readings(desktop_session):
     """Eleven readings in a row, each window taking the keyboard from the one it replaces, Back
@@ -88,6 +89,7 @@ def refused(session, what, nag):
     desktop.expect_active(nag)
 
 
+@pytest.mark.cost(20)
 @pytest.mark.parametrize("wm", stories(WINDOW_MANAGERS))
 def test_leaving(desktop_session):
     """Every way out of the main and the result window, the boxes of start-up, of the About

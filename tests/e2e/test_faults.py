@@ -322,6 +322,7 @@ def test_leave_during_pause(desktop_session, way):
     no_window_left(s.desktop)
 
 
+@pytest.mark.cost(10)
 @pytest.mark.serial(reason="times the pause against the About box")
 def test_about_during_pause(desktop_session):
     """The About box holds the pause while it is open; closed after the three seconds, the
@@ -389,6 +390,7 @@ EXIT_PATHS = [
 ]
 
 
+@pytest.mark.cost(20)
 @pytest.mark.parametrize("leave, quit_", EXIT_PATHS, ids=[f"{a}:{b}" for a, b in EXIT_PATHS])
 def test_exit_paths(desktop_session, leave, quit_):
     """Every way out ends the process with status 0 and leaves no window behind."""

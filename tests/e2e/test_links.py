@@ -1,11 +1,14 @@
 """Every link of every window hands its page to the browser, once a click, and no more."""
 
+import pytest
+
 from harness.checks import expect_centred, expect_client, expect_nag
 from harness.names import ROLE
 from harness.steps import reading
 from harness.waiting import STARTUP, WINDOW
 
 
+@pytest.mark.cost(25)
 def test_links(desktop_session):
     desktop, hands, program, layout = (desktop_session.desktop, desktop_session.hands,
                                        desktop_session.program, desktop_session.layout)

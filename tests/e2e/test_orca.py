@@ -21,6 +21,7 @@ def orca(work, screen, session_bus, accessibility_bus):
     reader.stop()
 
 
+@pytest.mark.cost(40)
 @pytest.mark.ctest("e2e_orca_{wm}")
 @pytest.mark.serial(reason="one Orca per user at a time: it waits for any other")
 @pytest.mark.parametrize("wm", ["openbox"])
@@ -106,6 +107,7 @@ def keep_record(desktop, heard, orca):
                 record.write(f"== {name}\n" + "".join(f"   {line}\n" for line in said))
 
 
+@pytest.mark.cost(20)
 @pytest.mark.ctest("e2e_orca_{wm}_filled-field")
 @pytest.mark.serial(reason="one Orca per user at a time: it waits for any other")
 @pytest.mark.parametrize("wm", ["openbox"])

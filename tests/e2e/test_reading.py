@@ -20,6 +20,7 @@ BACK = {
 NO_CLOSING = 0.2
 
 
+@pytest.mark.cost(20)
 @pytest.mark.serial(reason="times the three-second pause")
 def test_reading(desktop_session):
     s = desktop_session

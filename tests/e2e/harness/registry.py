@@ -9,7 +9,9 @@ the module's `pytestmark`, else e2e_<function>[_<parameters>]):
 A template is formatted with the case's parameters ({name} is the parameter's value as a text)
 and {function} (its name without test_, in dashes). Cases of one function that get the same
 name make one entry, which runs the function whole. `serial` (times something: runs alone),
-`labels` (added CTest labels) and `not_in_ctest` (left out on purpose) take a reason."""
+`labels` (added CTest labels) and `not_in_ctest` (left out on purpose) take a reason; `cost`
+gives the seconds a long case takes, so that CTest starts it among the first instead of leaving
+it to run on alone at the end."""
 
 from dataclasses import dataclass, field
 
@@ -20,6 +22,7 @@ MARKS = {
     "serial(reason)": "the case times something, so CTest runs it alone (RUN_SERIAL)",
     "labels(*names, reason)": "further CTest labels of the case",
     "not_in_ctest(reason)": "the case is left out of CTest on purpose",
+    "cost(seconds)": "about how long the case takes: CTest starts the longest first (COST)",
 }
 
 
@@ -30,6 +33,7 @@ class Entry:
     cases: list = field(default_factory=list)
     serial: bool = False
     labels: list = field(default_factory=list)
+    cost: float = 0
 
 
 def _function(item):
@@ -84,6 +88,9 @@ def entries(items):
         if serial is not None:
             _reason(serial, item)
             entry.serial = True
+        cost = item.get_closest_marker("cost")
+        if cost is not None:
+            entry.cost = max(entry.cost, float(cost.args[0]))
         for labels in item.iter_markers("labels"):
             _reason(labels, item)
             entry.labels += [label for label in labels.args if label not in entry.labels]
@@ -115,6 +122,8 @@ def write_cmake(path, found, left_out):
         line = f"kojiban_add_pytest({entry.name} {_cmake_quoted(entry.node)}"
         if entry.serial:
             line += " SERIAL"
+        if entry.cost:
+            line += f" COST {entry.cost:g}"
         if entry.labels:
             line += " LABELS " + " ".join(entry.labels)
         lines.append(line + ")")
