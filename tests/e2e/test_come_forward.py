@@ -127,7 +127,7 @@ def test_minimised_window_comes_forward(desktop_session, place):
 
     # A box cannot be minimised on its own: the window it belongs to is, and takes it along.
     desktop.minimise(owners[0] if owners else window)
-    assert not desktop.viewable(window), f"{place} is still on the screen"
+    assert poll(lambda: not desktop.viewable(window), QUICK), f"{place} is still on the screen"
     second_start(desktop, session.hands, program)
     expect_back(desktop, window, f"{place} after a later start")
     for owner in owners:
