@@ -340,7 +340,12 @@ class Desktop:
 
     def activate(self, window):
         """Gives the window the keyboard as a user would: through the manager (as a task bar
-        asks, _NET_ACTIVE_WINDOW), with none by raising and focusing it."""
+        asks, _NET_ACTIVE_WINDOW), with none by raising and focusing it. A window that has the
+        keyboard already is left alone, as a user would just type: a manager that takes the
+        request after the keys that follow (mutter stamps it with its own later time) would
+        make them look older than the window's activation."""
+        if self.active() == window.id:
+            return
         if self.wm_check() is not None:
             self._client_message(self.root, window.id, "_NET_ACTIVE_WINDOW",
                                  [2, X.CurrentTime, 0, 0, 0],
