@@ -52,16 +52,24 @@ found=$(PATH=$path command -v "$exec_line") || fail "Exec=$exec_line: no such pr
 [[ $found == "$root"/* ]] || fail "Exec=$exec_line runs $found, not a program of the package"
 log "Exec=$exec_line is $found"
 
-# Xvfb picks a free display itself and writes its number to the descriptor given.
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/displayfd" \
-    >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 200); do
+# Xvfb on a free display chosen at random well above the first few, which a Weston of another
+# test may be taking for XWayland; it writes the number to the descriptor given once it listens.
+for _ in $(seq 10); do
+    display=$((RANDOM % 29900 + 100))
+    : >"$work/displayfd"
+    Xvfb ":$display" -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/displayfd" \
+        >>"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 200); do
+        [[ -s $work/displayfd ]] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.05
+    done
     [[ -s $work/displayfd ]] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    sleep 0.05
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
 done
-[[ -s $work/displayfd ]] || fail "Xvfb gave no display within 10 s"
+[[ -s $work/displayfd ]] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 DISPLAY=:$(head -n 1 "$work/displayfd")
 export DISPLAY
 log "Xvfb on $DISPLAY"

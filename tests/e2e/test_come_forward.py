@@ -10,7 +10,7 @@ from harness.checks import (expect_client, expect_frame_centred, expect_nag, exp
 from harness.names import BOX_TITLE, ROLE
 from harness.steps import expect_same_pixels, reading, settled_capture
 from harness.waiting import QUICK, STARTUP, WINDOW, poll
-from harness.wm import MANAGERS, Forward, stories
+from harness.wm import MANAGERS, WINDOW_MANAGERS, Forward, Story, stories
 
 # The running copy's window must be back within this (scaled) after the box is answered.
 COMES_BACK = 2
@@ -111,7 +111,7 @@ PLACES = {
 
 
 @pytest.mark.ctest("e2e_wm_{wm}_come-forward-{place}")
-@pytest.mark.parametrize("wm", stories(MANAGERS))
+@pytest.mark.parametrize("wm", stories(MANAGERS, Story.MINIMISED))
 @pytest.mark.parametrize("place", PLACES)
 def test_minimised_window_comes_forward(desktop_session, place):
     session = desktop_session
@@ -193,11 +193,13 @@ def asked_for_attention(desktop, main, other):
 
 OUTCOMES = {Forward.TAKES_KEYBOARD: came_forward, Forward.ASKS_ATTENTION: asked_for_attention}
 
-@pytest.mark.ctest("e2e_wm_{wm}_come-forward-behind-another")
-@pytest.mark.parametrize("wm", stories(MANAGERS))
+
+@pytest.mark.ctest("{desk}_come-forward-behind-another")
+@pytest.mark.parametrize("wm", stories(WINDOW_MANAGERS, Story.COME_FORWARD))
 def test_behind_another_program(desktop_session, wm):
     """The user went on in another program: the later start brings the main window forward, as
-    the manager's row in harness.wm.MANAGERS expects."""
+    the manager's row in harness.wm.MANAGERS expects; with none, the program raises itself and
+    takes the keyboard."""
     session = desktop_session
     desktop, hands, program = session.desktop, session.hands, session.program
     kojiban = program.start("kojiban")
@@ -206,5 +208,6 @@ def test_behind_another_program(desktop_session, wm):
         desktop.activate(other)
         desktop.expect_above(other, main)
         second_start(desktop, hands, program)
-        OUTCOMES[MANAGERS[wm].forward](desktop, main, other)
+        expected = MANAGERS[wm].forward if wm in MANAGERS else Forward.TAKES_KEYBOARD
+        OUTCOMES[expected](desktop, main, other)
     assert kojiban.alive(), "the running copy ended"

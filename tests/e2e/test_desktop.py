@@ -10,7 +10,7 @@ from harness.checks import expect_client, expect_frame_centred, expect_nag, expe
 from harness.names import BOX_TITLE, ROLE
 from harness.steps import reading
 from harness.waiting import STARTUP, WINDOW, holds
-from harness.wm import WINDOW_MANAGERS, stories
+from harness.wm import WINDOW_MANAGERS, Story, stories
 
 pytestmark = pytest.mark.ctest("{desk}_{function}")
 
@@ -40,7 +40,7 @@ def expect_wm(session):
 
 
 @pytest.mark.cost(45)
-@pytest.mark.parametrize("wm", stories(WINDOW_MANAGERS))
+@pytest.mark.parametrize("wm", stories(WINDOW_MANAGERS, Story.DESKTOP))
 def test_readings(desktop_session):
     """Eleven readings in a row, each window taking the keyboard from the one it replaces, Back
     never leaving the closing screen up; then Esc on the result window, and Enter ends the
@@ -90,7 +90,7 @@ def refused(session, what, nag):
 
 
 @pytest.mark.cost(20)
-@pytest.mark.parametrize("wm", stories(WINDOW_MANAGERS))
+@pytest.mark.parametrize("wm", stories(WINDOW_MANAGERS, Story.DESKTOP))
 def test_leaving(desktop_session):
     """Every way out of the main and the result window, the boxes of start-up, of the About
     box and of the closing screen."""

@@ -14,7 +14,7 @@ from Xlib.protocol import event as xevent
 from harness.checks import expect_frame_centred
 from harness.names import ROLE
 from harness.waiting import STARTUP, poll
-from harness.wm import MANAGERS, WINDOW_MANAGERS
+from harness.wm import MANAGERS, WINDOW_MANAGERS, Story, stories
 
 STARTS = 5
 
@@ -102,7 +102,7 @@ class MapRecorder:
 
 
 @pytest.mark.ctest("{desk}_first_window")
-@pytest.mark.parametrize("wm", WINDOW_MANAGERS)
+@pytest.mark.parametrize("wm", stories(WINDOW_MANAGERS, Story.FIRST_WINDOW))
 def test_first_window_appears_where_it_stays(desktop_session):
     desktop, program, manager = (desktop_session.desktop, desktop_session.program,
                                  desktop_session.wm)

@@ -1,6 +1,7 @@
 """The screen a case runs on: an Xvfb of its own, or (for the Wayland cases) a headless Weston."""
 
 import os
+import random
 import re
 import select
 import shutil
@@ -40,16 +41,32 @@ def connect(name):
     return x, x.screen().root
 
 class Xvfb:
-    """An X server of the case's own on the first free display (Xvfb picks it: -displayfd)."""
+    """An X server of the case's own, on a free display chosen at random well above the first
+    few: an X server that a Weston starts for XWayland takes the first free one as well, and one
+    that ends may still hold its display's socket after it has let go of the number."""
+
+    TRIES = 10
 
     def __init__(self, work):
         need("Xvfb")
         self.log_path = os.path.join(work, "xvfb.log")
         self.width, self.height = SCREEN
+        for _ in range(self.TRIES):
+            number = self._start(random.randrange(100, 30000))
+            if number:
+                break
+        else:
+            raise RuntimeError(f"Xvfb did not start: {self._log_tail()}")
+        self.name = f":{number}"
+        self.x, self.root = connect(self.name)
+
+    def _start(self, display):
+        """The display's number once Xvfb listens on it, or None when it ended first (another
+        server has the number)."""
         read_end, write_end = os.pipe()
-        with open(self.log_path, "wb") as log:
+        with open(self.log_path, "ab") as log:
             self.process = subprocess.Popen(
-                ["Xvfb", "-nolisten", "tcp", "-noreset",
+                ["Xvfb", f":{display}", "-nolisten", "tcp", "-noreset",
                  "-screen", "0", f"{self.width}x{self.height}x24", "-displayfd", str(write_end)],
                 stdout=log, stderr=subprocess.STDOUT, pass_fds=(write_end,))
         os.close(write_end)
@@ -67,9 +84,8 @@ class Xvfb:
         if not number:
             self.process.kill()
             self.process.wait()
-            raise RuntimeError(f"Xvfb did not start: {self._log_tail()}")
-        self.name = f":{number.decode()}"
-        self.x, self.root = connect(self.name)
+            return None
+        return number.decode()
 
     def _log_tail(self):
         with open(self.log_path, errors="replace") as log:

@@ -24,6 +24,15 @@ class Forward(enum.Enum):
     ASKS_ATTENTION = "stays where it is and asks for the user's attention"
 
 
+class Story(enum.Enum):
+    """What the cases under each manager tell."""
+
+    FIRST_WINDOW = "where the first window's frame sits (test_frame.py)"
+    DESKTOP = "readings and leaving, with focus and stacking (test_desktop.py)"
+    COME_FORWARD = "a later start brings the running copy forward from behind another program"
+    MINIMISED = "a later start brings the running copy back from minimised"
+
+
 @dataclass
 class Manager:
     command: list
@@ -33,6 +42,9 @@ class Manager:
     # Whether it answers _NET_REQUEST_FRAME_EXTENTS for a window it does not manage yet: KWin
     # does not offer the request; Fluxbox offers it but answers only for windows it manages.
     answers_frame_request: bool = True
+    # The stories CTest runs under it; the others are left out, for this reason.
+    stories: frozenset = frozenset(Story)
+    not_yet: str = ""
 
 
 MANAGERS = {
@@ -44,28 +56,33 @@ MANAGERS = {
     # With Breeze frames (its default once installed); without compositing, which in Xvfb would
     # draw through a software OpenGL.
     "kwin": Manager(["env", "KWIN_COMPOSE=N", "kwin_x11"], "KWin", ["kwin_x11"],
-                    Forward.TAKES_KEYBOARD, answers_frame_request=False),
+                    Forward.TAKES_KEYBOARD, answers_frame_request=False,
+                    stories=frozenset({Story.FIRST_WINDOW}),
+                    not_yet="KWin is here for where it puts the first frame; the other stories "
+                            "are not yet written for its focus-stealing prevention"),
     "fluxbox": Manager(["fluxbox"], "Fluxbox", ["fluxbox"], Forward.TAKES_KEYBOARD,
-                       answers_frame_request=False),
+                       answers_frame_request=False, stories=frozenset({Story.FIRST_WINDOW}),
+                       not_yet="Fluxbox is here for where it puts the first frame; the other "
+                               "stories are not yet written for it"),
+    # GNOME's, as an X11 window manager; it reads its settings over D-Bus.
+    "mutter": Manager(["dbus-run-session", "--", "mutter", "--x11", "--replace", "--sm-disable"],
+                      "Mutter", ["mutter", "dbus-run-session"], Forward.TAKES_KEYBOARD,
+                      stories=frozenset({Story.COME_FORWARD}),
+                      not_yet="mutter is here for coming forward from behind another program: "
+                              "it does not minimise a window without a minimise button, and the "
+                              "other stories are not yet written for it"),
 }
 
 # The cases where a manager changes the outcome run with none ("none") and under each.
 WINDOW_MANAGERS = ["none", *MANAGERS]
 
-# Managers whose rows only the cases of where frames sit run (test_frame.py) so far.
-FRAMES_ONLY = {
-    "kwin": "KWin is here for where it puts the first frame; the other stories are not yet "
-            "written for its focus-stealing prevention",
-    "fluxbox": "Fluxbox is here for where it puts the first frame; the other stories are not "
-               "yet written for it",
-}
 
-
-def stories(managers):
-    """The rows of a story told under each manager: those in FRAMES_ONLY left out of CTest."""
-    return [pytest.param(key, marks=pytest.mark.not_in_ctest(reason=FRAMES_ONLY[key]))
-            if key in FRAMES_ONLY else key for key in managers]
-
+def stories(managers, story):
+    """The rows of a story told under each manager: those whose row does not tell it are left
+    out of CTest, with the row's reason."""
+    return [pytest.param(key, marks=pytest.mark.not_in_ctest(reason=MANAGERS[key].not_yet))
+            if key != "none" and story not in MANAGERS[key].stories else key
+            for key in managers]
 
 
 class WindowManager:
