@@ -23,7 +23,7 @@ def orca(work, screen, session_bus, accessibility_bus):
 
 @pytest.mark.cost(40)
 @pytest.mark.ctest("e2e_orca_{wm}")
-@pytest.mark.serial(reason="one Orca per user at a time: it waits for any other")
+@pytest.mark.shares("orca", reason="one Orca per user at a time: it waits for any other")
 @pytest.mark.parametrize("wm", ["openbox"])
 def test_orca(desktop_session, session_bus, orca):
     desktop, hands, program = desktop_session.desktop, desktop_session.hands, desktop_session.program
@@ -109,7 +109,7 @@ def keep_record(desktop, heard, orca):
 
 @pytest.mark.cost(20)
 @pytest.mark.ctest("e2e_orca_{wm}_filled-field")
-@pytest.mark.serial(reason="one Orca per user at a time: it waits for any other")
+@pytest.mark.shares("orca", reason="one Orca per user at a time: it waits for any other")
 @pytest.mark.parametrize("wm", ["openbox"])
 def test_orca_filled_field(desktop_session, session_bus, orca):
     """Shift+Tab back into a filled field: its name, then its whole contents."""

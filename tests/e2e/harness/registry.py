@@ -9,7 +9,9 @@ the module's `pytestmark`, else e2e_<function>[_<parameters>]):
 A template is formatted with the case's parameters ({name} is the parameter's value as a text)
 and {function} (its name without test_, in dashes). Cases of one function that get the same
 name make one entry, which runs the function whole. `serial` (times something: runs alone),
-`labels` (added CTest labels) and `not_in_ctest` (left out on purpose) take a reason; `cost`
+`shares` (uses something only one case at a time may have: runs beside any other case but those
+that share it), `labels` (added CTest labels) and `not_in_ctest` (left out on purpose) take a
+reason; `cost`
 gives the seconds a long case takes, so that CTest starts it among the first instead of leaving
 it to run on alone at the end."""
 
@@ -20,6 +22,7 @@ import pytest
 MARKS = {
     "ctest(template, **renames)": "the CTest name of the case; see harness/registry.py",
     "serial(reason)": "the case times something, so CTest runs it alone (RUN_SERIAL)",
+    "shares(name, reason)": "only one case at a time may use it (CTest RESOURCE_LOCK)",
     "labels(*names, reason)": "further CTest labels of the case",
     "not_in_ctest(reason)": "the case is left out of CTest on purpose",
     "cost(seconds)": "about how long the case takes: CTest starts the longest first (COST)",
@@ -34,6 +37,7 @@ class Entry:
     serial: bool = False
     labels: list = field(default_factory=list)
     cost: float = 0
+    shares: list = field(default_factory=list)
 
 
 def _function(item):
@@ -88,6 +92,10 @@ def entries(items):
         if serial is not None:
             _reason(serial, item)
             entry.serial = True
+        for shares in item.iter_markers("shares"):
+            _reason(shares, item)
+            if shares.args[0] not in entry.shares:
+                entry.shares.append(shares.args[0])
         cost = item.get_closest_marker("cost")
         if cost is not None:
             entry.cost = max(entry.cost, float(cost.args[0]))
@@ -124,6 +132,8 @@ def write_cmake(path, found, left_out):
             line += " SERIAL"
         if entry.cost:
             line += f" COST {entry.cost:g}"
+        if entry.shares:
+            line += " SHARES " + " ".join(entry.shares)
         if entry.labels:
             line += " LABELS " + " ".join(entry.labels)
         lines.append(line + ")")
