@@ -70,10 +70,12 @@ run:
 	@cmake --build $(BUILD) -j $(JOBS) --target kojiban
 	@$(BUILD)/kojiban
 
+# The sanitizer tree is there to run the code: it compiles each folder's files together (a unity
+# build), which takes a quarter less time; the first tree compiles each file alone.
 $(ASAN_BUILD)/CMakeCache.txt: $(ASAN_BUILD)/.cmake-flags
 	@$(call forget-other-generator,$(ASAN_BUILD))
 	@cmake -S . -B $(ASAN_BUILD) --log-level=NOTICE $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug \
-	  -DKOJIBAN_SANITIZE=ON -DKOJIBAN_E2E_TESTS=ON
+	  -DKOJIBAN_SANITIZE=ON -DKOJIBAN_E2E_TESTS=ON -DCMAKE_UNITY_BUILD=ON
 	@touch $@
 
 # The fast tests alone (CTest label `fast`): rules, services, windows offscreen, layers, layout.
