@@ -109,7 +109,8 @@ void Application::start() {
         services_.messages.inform(
             nullptr, QStringLiteral("Application is already running"), [this] {
                 // Read at the answer: its time is the user's most recent action.
-                services_.instanceChannel.askRunningCopy(services_.activation.ofThisStart());
+                if (services_.instanceChannel.askRunningCopy(services_.activation.ofThisStart()))
+                    services_.activation.awaitHandOver();
             });
         quit();
         return;

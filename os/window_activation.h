@@ -16,6 +16,11 @@ public:
     // Asks the window system to give `window` the keyboard as of `activation`; where it cannot,
     // nothing happens and the program's own request stands alone.
     virtual void activate(QWidget *window, const UserActivation &activation) = 0;
+    // In a later start whose request the running copy took, while its box is still up: waits a
+    // short while at most for the window system to take the keyboard from the box, so that a
+    // manager that hands the keyboard on as the box goes (KWin) has given it to the running copy
+    // first.
+    virtual void awaitHandOver() = 0;
 };
 
 } // namespace kojiban

@@ -3,15 +3,25 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <QtGui/qguiapplication_platform.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <xcb/xcb.h>
 
 namespace kojiban {
+
+namespace {
+
+// Well within what the user would notice as the box lingering, where the keyboard is refused.
+constexpr std::chrono::milliseconds handOverLimit{300};
+
+} // namespace
 
 XcbWindowActivation::XcbWindowActivation(QByteArray token)
     : token_(std::move(token)) {}
@@ -77,6 +87,24 @@ void XcbWindowActivation::activate(QWidget *window, const UserActivation &activa
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&request));
     xcb_flush(connection);
+}
+
+void XcbWindowActivation::awaitHandOver() {
+    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    const QWindow *box = QGuiApplication::focusWindow();
+    if (!x11 || !box)
+        return;
+    xcb_connection_t *connection = x11->connection();
+    const auto id = xcb_window_t(box->winId());
+    // The answer is the server's: Qt reads its events on a thread of its own.
+    const auto deadline = std::chrono::steady_clock::now() + handOverLimit;
+    do {
+        const XcbReply<xcb_get_input_focus_reply_t> focus(
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        if (!focus || focus->focus != id)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < deadline);
 }
 
 } // namespace kojiban

@@ -19,6 +19,8 @@ public:
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
     UserActivation ofThisStart() const override { return {lastInput_, token_}; }
     void activate(QWidget *window, const UserActivation &activation) override;
+    // Until the X input focus has left the window that has it in this start.
+    void awaitHandOver() override;
     // The time in a startup id that ends in _TIME<n>; 0 when there is none.
     static quint32 timeInStartupId(const QByteArray &id);
 

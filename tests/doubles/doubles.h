@@ -122,12 +122,21 @@ private:
 // Hands out `current`; records each window it was asked to activate, with what came with it.
 class RecordingWindowActivation final : public WindowActivation {
 public:
+    explicit RecordingWindowActivation(QStringList *events = nullptr)
+        : events_(events) {}
     UserActivation ofThisStart() const override { return current; }
     void activate(QWidget *window, const UserActivation &activation) override {
         activated.append({window, activation});
     }
+    void awaitHandOver() override {
+        if (events_)
+            events_->append(QStringLiteral("hand-over awaited"));
+    }
     UserActivation current;
     QList<std::pair<QWidget *, UserActivation>> activated;
+
+private:
+    QStringList *events_;
 };
 
 class ScriptedMessageBoxes final : public MessageBoxes {
@@ -173,7 +182,7 @@ struct FakeServices {
     FakeInstanceChannel instanceChannel{instanceLock, &events};
     ScriptedMessageBoxes messages{&events};
     RecordingProcessExit processExit;
-    RecordingWindowActivation activation;
+    RecordingWindowActivation activation{&events};
     Services services{urls,     settings,    clock,     random, instanceLock, instanceChannel,
                       messages, processExit, activation};
 };

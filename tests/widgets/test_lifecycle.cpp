@@ -44,11 +44,13 @@ void LifecycleTest::secondCopyIsRefusedBeforeAnythingElse() {
     f.app->start();
 
     // The running copy is asked once the user has answered the box, and only then; and it has
-    // its word back before the box goes, for the keyboard to pass from the box to it.
+    // its word back, and the window system has had time to pass the keyboard to it, before the
+    // box goes.
     QCOMPARE(askedWhileShown, 0);
     QCOMPARE(f.fake.instanceChannel.asked, 1);
-    const QStringList order = reachable ? QStringList{"request sent", "acknowledged", "box closed"}
-                                        : QStringList{"box closed"};
+    const QStringList order =
+        reachable ? QStringList{"request sent", "acknowledged", "hand-over awaited", "box closed"}
+                  : QStringList{"box closed"};
     QCOMPARE(f.fake.events, order);
     QCOMPARE(f.fake.instanceChannel.sent, (UserActivation{4242, "startup-id_TIME4242"}));
     QVERIFY(!f.fake.instanceChannel.listening);

@@ -57,9 +57,11 @@ MANAGERS = {
     # draw through a software OpenGL.
     "kwin": Manager(["env", "KWIN_COMPOSE=N", "kwin_x11"], "KWin", ["kwin_x11"],
                     Forward.TAKES_KEYBOARD, answers_frame_request=False,
-                    stories=frozenset({Story.FIRST_WINDOW}),
-                    not_yet="KWin is here for where it puts the first frame; the other stories "
-                            "are not yet written for its focus-stealing prevention"),
+                    stories=frozenset({Story.FIRST_WINDOW, Story.COME_FORWARD}),
+                    not_yet="KWin is here for the first frame and for coming forward from behind "
+                            "another program: it keeps a modal box on the screen when the window "
+                            "it belongs to is minimised, and the other stories are not yet "
+                            "written for it"),
     "fluxbox": Manager(["fluxbox"], "Fluxbox", ["fluxbox"], Forward.TAKES_KEYBOARD,
                        answers_frame_request=False, stories=frozenset({Story.FIRST_WINDOW}),
                        not_yet="Fluxbox is here for where it puts the first frame; the other "
