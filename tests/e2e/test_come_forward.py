@@ -10,7 +10,7 @@ from harness.checks import (expect_client, expect_frame_centred, expect_nag, exp
 from harness.names import BOX_TITLE, ROLE
 from harness.steps import expect_same_pixels, reading, settled_capture
 from harness.waiting import QUICK, STARTUP, WINDOW, poll
-from harness.wm import MANAGERS, WINDOW_MANAGERS, Forward, Story, stories
+from harness.wm import MANAGERS, WINDOW_MANAGERS, Forward, Story, left_out, stories
 
 # The running copy's window must be back within this (scaled) after the box is answered.
 COMES_BACK = 2
@@ -110,9 +110,23 @@ PLACES = {
 }
 
 
+def minimised_cases():
+    """Each place under each manager that tells the story; a box under a manager that leaves
+    modal boxes up when their window is minimised is left out, as it cannot be minimised."""
+    cases = []
+    for place in PLACES:
+        for key, manager in MANAGERS.items():
+            why = left_out(key, Story.MINIMISED)
+            # The About box is the one place that is a box open on a window.
+            if why is None and place == "about" and not manager.minimises_boxes:
+                why = f"{manager.name} keeps a modal box up when its window is minimised"
+            marks = [pytest.mark.not_in_ctest(reason=why)] if why else []
+            cases.append(pytest.param(place, key, marks=marks, id=f"{place}-{key}"))
+    return cases
+
+
 @pytest.mark.ctest("e2e_wm_{wm}_come-forward-{place}")
-@pytest.mark.parametrize("wm", stories(MANAGERS, Story.MINIMISED))
-@pytest.mark.parametrize("place", PLACES)
+@pytest.mark.parametrize("place, wm", minimised_cases())
 def test_minimised_window_comes_forward(desktop_session, place):
     session = desktop_session
     desktop, program, layout = session.desktop, session.program, session.layout

@@ -45,6 +45,8 @@ class Manager:
     # The stories CTest runs under it; the others are left out, for this reason.
     stories: frozenset = frozenset(Story)
     not_yet: str = ""
+    # Whether minimising a window takes the modal box open on it along (KWin keeps it up).
+    minimises_boxes: bool = True
 
 
 MANAGERS = {
@@ -57,11 +59,11 @@ MANAGERS = {
     # draw through a software OpenGL.
     "kwin": Manager(["env", "KWIN_COMPOSE=N", "kwin_x11"], "KWin", ["kwin_x11"],
                     Forward.TAKES_KEYBOARD, answers_frame_request=False,
-                    stories=frozenset({Story.FIRST_WINDOW, Story.COME_FORWARD}),
-                    not_yet="KWin is here for the first frame and for coming forward from behind "
-                            "another program: it keeps a modal box on the screen when the window "
-                            "it belongs to is minimised, and the other stories are not yet "
-                            "written for it"),
+                    stories=frozenset({Story.FIRST_WINDOW, Story.COME_FORWARD,
+                                       Story.MINIMISED}),
+                    not_yet="KWin is here for the first frame and for coming forward; the other "
+                            "stories are not yet written for it",
+                    minimises_boxes=False),
     "fluxbox": Manager(["fluxbox"], "Fluxbox", ["fluxbox"], Forward.TAKES_KEYBOARD,
                        answers_frame_request=False, stories=frozenset({Story.FIRST_WINDOW}),
                        not_yet="Fluxbox is here for where it puts the first frame; the other "
@@ -79,12 +81,18 @@ MANAGERS = {
 WINDOW_MANAGERS = ["none", *MANAGERS]
 
 
+def left_out(key, story):
+    """Why CTest does not run the story under the manager; None when it does."""
+    if key == "none" or story in MANAGERS[key].stories:
+        return None
+    return MANAGERS[key].not_yet
+
+
 def stories(managers, story):
     """The rows of a story told under each manager: those whose row does not tell it are left
     out of CTest, with the row's reason."""
-    return [pytest.param(key, marks=pytest.mark.not_in_ctest(reason=MANAGERS[key].not_yet))
-            if key != "none" and story not in MANAGERS[key].stories else key
-            for key in managers]
+    return [pytest.param(key, marks=pytest.mark.not_in_ctest(reason=left_out(key, story)))
+            if left_out(key, story) else key for key in managers]
 
 
 class WindowManager:
