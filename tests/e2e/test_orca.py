@@ -10,6 +10,11 @@ from harness.orca import Orca
 from harness.names import ROLE
 from harness.waiting import STARTUP, WINDOW
 
+pytestmark = [
+    pytest.mark.shares("orca", reason="one Orca per user at a time: it waits for any other"),
+    pytest.mark.parametrize("wm", ["openbox"]),
+]
+
 # "English, Japanese. Reading", said unasked with the focused Back button.
 READING = re.compile(r"^[^,]+, [^.]+\. .+\.$")
 
@@ -23,8 +28,6 @@ def orca(work, screen, session_bus, accessibility_bus):
 
 @pytest.mark.cost(40)
 @pytest.mark.ctest("e2e_orca_{wm}")
-@pytest.mark.shares("orca", reason="one Orca per user at a time: it waits for any other")
-@pytest.mark.parametrize("wm", ["openbox"])
 def test_orca(desktop_session, session_bus, orca):
     desktop, hands, program = desktop_session.desktop, desktop_session.hands, desktop_session.program
     heard = []
@@ -109,8 +112,6 @@ def keep_record(desktop, heard, orca):
 
 @pytest.mark.cost(20)
 @pytest.mark.ctest("e2e_orca_{wm}_filled-field")
-@pytest.mark.shares("orca", reason="one Orca per user at a time: it waits for any other")
-@pytest.mark.parametrize("wm", ["openbox"])
 def test_orca_filled_field(desktop_session, session_bus, orca):
     """Shift+Tab back into a filled field: its name, then its whole contents."""
     desktop, hands, program = desktop_session.desktop, desktop_session.hands, desktop_session.program

@@ -91,8 +91,8 @@ def left_out(key, story):
 def stories(managers, story):
     """The rows of a story told under each manager: those whose row does not tell it are left
     out of CTest, with the row's reason."""
-    return [pytest.param(key, marks=pytest.mark.not_in_ctest(reason=left_out(key, story)))
-            if left_out(key, story) else key for key in managers]
+    return [pytest.param(key, marks=pytest.mark.not_in_ctest(reason=why))
+            if (why := left_out(key, story)) else key for key in managers]
 
 
 class WindowManager:
